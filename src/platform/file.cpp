@@ -1,0 +1,74 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/utf.h"
+
+namespace korvo {
+
+File::~File() { Close(); }
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  length_ = position_ = 0;
+}
+
+bool File::Open(const std::u16string& path, FileErrorCause* cause) {
+  Close();
+  auto fail = [cause](FileErrorCause c) {
+    if (cause) *cause = c;
+    return false;
+  };
+  std::string name = ToUtf8(path);
+  if (name.empty() || name.find('\0') != std::string::npos) return fail(FileErrorCause::BadPath);
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    switch (errno) {
+      case ENOENT: return fail(FileErrorCause::NotFound);
+      case ENOTDIR:
+      case ENAMETOOLONG:
+      case ELOOP: return fail(FileErrorCause::BadPath);
+      default: return fail(FileErrorCause::Other);
+    }
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(FileErrorCause::Other);
+  }
+  fd_ = fd;
+  length_ = static_cast<uint64_t>(st.st_size);
+  position_ = 0;
+  if (cause) *cause = FileErrorCause::None;
+  return true;
+}
+
+uint32_t File::Read(void* buffer, uint32_t n) {
+  if (fd_ < 0) throw FileException(FileErrorCause::Other);
+  uint32_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < n) {
+    ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(position_));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw FileException(FileErrorCause::Other);
+    }
+    if (got == 0) break;
+    done += static_cast<uint32_t>(got);
+    position_ += static_cast<uint64_t>(got);
+  }
+  return done;
+}
+
+uint64_t File::Seek(int64_t offset, SeekFrom from) {
+  int64_t base = from == Begin ? 0 : static_cast<int64_t>(position_);
+  int64_t target = base + offset;
+  position_ = target < 0 ? 0 : static_cast<uint64_t>(target);
+  return position_;
+}
+
+}  // namespace korvo

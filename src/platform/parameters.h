@@ -1,0 +1,77 @@
+#pragma once
+// The values of the "Parameters" and "Colors" sections: names, defaults and the rules that
+// bring a stored value back into range. Every value has a default, so an empty store
+// gives a working reader.
+#include <cstdint>
+
+namespace korvo {
+
+namespace param {
+constexpr char16_t kSection[] = u"Parameters";
+constexpr char16_t kAllowOnlyOneInstance[] = u"AllowOnlyOneInstance";
+constexpr char16_t kFileBufSize[] = u"FileBufSize";
+constexpr char16_t kFontCacheSize[] = u"FontCacheSize";
+constexpr char16_t kNumBookmarks[] = u"NumBookmarks";
+constexpr char16_t kRotateButtons[] = u"RotateButtons";
+constexpr char16_t kAutoRepeatLimit[] = u"AutoRepeatLimit";
+constexpr char16_t kShowProgress[] = u"ShowProgress";
+constexpr char16_t kProgressBar[] = u"ProgressBar";
+constexpr char16_t kColumns[] = u"Columns";
+constexpr char16_t kOrientation[] = u"Orientation";
+constexpr char16_t kMargins[] = u"Margins";
+constexpr char16_t kJustify[] = u"Justify";
+constexpr char16_t kHyphenate[] = u"Hyphenate";
+constexpr char16_t kFontFace[] = u"FontFace";
+constexpr char16_t kFontSize[] = u"FontSize";
+constexpr char16_t kFontBold[] = u"FontBold";
+constexpr char16_t kFontCleartype[] = u"FontCleartype";
+constexpr char16_t kAutoScrollDelay[] = u"AutoScrollDelay";
+constexpr char16_t kGamma[] = u"Gamma";
+constexpr char16_t kDefEncoding[] = u"DefEncoding";
+constexpr char16_t kOpenPath[] = u"OpenPath";
+constexpr char16_t kDictionary[] = u"Dictionary";
+constexpr char16_t kZipEncoding[] = u"ZipEncoding";
+}  // namespace param
+
+struct ParameterDefault {
+  const char16_t* name;
+  bool isNumber;
+  int32_t number;
+  const char16_t* text;
+};
+
+// Every "Parameters" value with its type and default, in the order of the settings table.
+extern const ParameterDefault kParameterDefaults[];
+extern const int kParameterDefaultCount;
+const ParameterDefault* FindParameterDefault(const char16_t* name);
+
+// "ProgressBar" bits: which items the status bar shows.
+enum ProgressBarItem : uint32_t {
+  kProgressPosition = 0x01,
+  kProgressTime = 0x02,
+  kProgressAutoscrollSpeed = 0x04,
+  kProgressBattery = 0x08,
+  kProgressDocumentLength = 0x10,
+  kProgressChapterTitle = 0x20,
+};
+
+// "FileBufSize" at start: at least 8192, at most 1048576, rounded down to a power of two.
+uint32_t NormaliseFileBufSize(uint32_t bytes);
+// The options dialog's file buffer in KB: max(8, min(KB, 1024)) KB rounded down to a power of two.
+uint32_t FileBufSizeFromKilobytes(int32_t kilobytes);
+// "Columns" outside 1..4 reads as 1.
+int32_t NormaliseColumns(int32_t columns);
+// "FontCacheSize" read outside 1..99 leaves the cache as it is (false); the dialog clamps to 2..32.
+bool IsUsableFontCacheSize(int32_t fonts);
+int32_t ClampDialogFontCacheSize(int32_t fonts);
+
+// The colour table: 16 named slots (colour references 0x00BBGGRR) in the painter's order.
+constexpr int kColorCount = 16;
+constexpr char16_t kColorsSection[] = u"Colors";
+struct ColorDefault {
+  const char16_t* name;
+  uint32_t color;
+};
+extern const ColorDefault kColorDefaults[kColorCount];
+
+}  // namespace korvo

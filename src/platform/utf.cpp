@@ -1,0 +1,91 @@
+#include "platform/utf.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace korvo {
+
+std::string ToUtf8(const char16_t* text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate cannot be written as UTF-8
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(const std::u16string& text) { return ToUtf8(text.data(), text.size()); }
+
+std::u16string FromUtf8(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    uint32_t c = s[i];
+    size_t extra = c < 0x80 ? 0 : c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 4;
+    if (extra == 4 || i + extra >= n + (extra == 0)) {
+      out += u'\uFFFD';  // a stray continuation byte, an invalid lead or a cut sequence
+      ++i;
+      continue;
+    }
+    c &= 0x7F >> extra;
+    size_t k = 1;
+    for (; k <= extra && (s[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (s[i + k] & 0x3F);
+    if (k <= extra) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+std::u16string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vector<char> buffer(256);
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(buffer.data(), buffer.size(), format, copy);
+  va_end(copy);
+  if (n >= static_cast<int>(buffer.size())) {
+    buffer.resize(n + 1);
+    vsnprintf(buffer.data(), buffer.size(), format, args);
+  }
+  va_end(args);
+  return FromUtf8(n > 0 ? std::string(buffer.data(), n) : std::string());
+}
+
+}  // namespace korvo

@@ -1,0 +1,14 @@
+#pragma once
+// Conversions at the edges of the program: text inside is UTF-16, file names and output are UTF-8.
+#include <string>
+
+namespace korvo {
+
+std::string ToUtf8(const std::u16string& text);
+std::string ToUtf8(const char16_t* text, size_t length);
+std::u16string FromUtf8(const std::string& text);
+
+// "%d"-style formatting into UTF-16; the format and the arguments are UTF-8 / narrow.
+std::u16string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace korvo

@@ -1,0 +1,23 @@
+#include "sources/byte_stream.h"
+
+#include "sources/block_size.h"
+
+namespace korvo {
+
+uint32_t FileStream::Length() {
+  if (!file) return 0;
+  uint64_t length = file->Length();
+  return length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
+}
+
+uint32_t FileStream::ReadBlock(uint8_t* buffer) {
+  if (!file) return 0;
+  uint64_t remaining = Length() > file->Position() ? Length() - file->Position() : 0;
+  return file->Read(buffer, remaining < BlockSize ? static_cast<uint32_t>(remaining) : BlockSize);
+}
+
+void FileStream::Seek(uint32_t position) {
+  if (file) file->Seek(position & BlockMask);
+}
+
+}  // namespace korvo
