@@ -1,0 +1,166 @@
+#include "app/console_modes.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "bookmarks/bookmark_store.h"
+#include "document/book.h"
+#include "document/file_report.h"
+#include "document/opener.h"
+#include "platform/parameters.h"
+#include "platform/registry.h"
+#include "platform/report_error.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "sources/block_size.h"
+#include "sources/load_progress_meter.h"
+
+namespace korvo {
+
+namespace {
+
+// Shows a long load on the terminal, on one line that is rewritten in place.
+class ConsoleLoadProgress : public LoadProgressMeter {
+ public:
+  explicit ConsoleLoadProgress(std::u16string name) : LoadProgressMeter(std::move(name)) {}
+  ~ConsoleLoadProgress() override {
+    if (Shown()) std::fputs("\n", stderr);
+  }
+
+ protected:
+  void Show() override { std::fprintf(stderr, "Loading %s...", ToUtf8(Name()).c_str()); }
+  void ShowText(const std::u16string& text) override {
+    std::fprintf(stderr, "\rLoading %s... %s", ToUtf8(Name()).c_str(), ToUtf8(text).c_str());
+    std::fflush(stderr);
+  }
+};
+
+// A path from the command line is made absolute before anything else sees it.
+std::u16string AbsolutePath(const std::string& path) {
+  if (path == "NUL" || path.empty() || path[0] == '/') return FromUtf8(path);
+  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  if (!cwd) return FromUtf8(path);
+  std::string base(cwd.get());
+  std::string rest = path;
+  while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
+  return FromUtf8(base == "/" ? "/" + rest : base + "/" + rest);
+}
+
+bool OpenSettings(const ConsoleOptions& options) {
+  std::string location = Registry::Location(options.registryPath);
+  if (TheRegistry().Open(location)) return true;
+  std::fprintf(stderr, "Can't open settings store '%s'\n", location.c_str());
+  return false;
+}
+
+// What every mode that opens a book shares with the reader's own start-up.
+std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16string* path) {
+  OpenSettings(options);  // without the store the book still opens, with default settings
+  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
+  Book::SetRecordFactory(&BookmarkStore::Load);
+  if (isatty(STDERR_FILENO)) {
+    Book::SetProgressFactory([](const std::u16string& name) { return std::make_unique<ConsoleLoadProgress>(name); });
+  }
+  *path = AbsolutePath(options.arguments.empty() ? std::string() : options.arguments[0]);
+  std::unique_ptr<Book> book = options.arguments.empty() ? nullptr : OpenBook(*path);
+  if (!book) std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(*path).c_str());
+  return book;
+}
+
+void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+int RunDump(const ConsoleOptions& options) {
+  std::u16string path;
+  std::unique_ptr<Book> book = OpenForConsole(options, &path);
+  if (!book) return 1;
+  Document* document = book->MainDocument();
+  const int32_t parts = document->PartCount();
+  std::u16string line;
+  std::string out;
+  for (int32_t part = 0; part < parts; ++part) {
+    if (parts > 1) out += "=== " + ToUtf8(document->PartName(part)) + " ===\n";
+    const int32_t count = book->ParagraphCount(part);
+    for (int32_t i = 0; i < count; ++i) {
+      Paragraph p = book->GetParagraph(part, i);
+      if (p.flags & para::kPicture) continue;
+      line.clear();
+      for (uint32_t k = 0; k < p.length; ++k) {
+        if (!(p.attrs[k] & attr::kPicture)) line += p.text[k];
+      }
+      if (line == u" ") line.clear();  // an empty paragraph reaches layout as one space
+      out += ToUtf8(line);
+      out += '\n';
+      if (out.size() > (1u << 16)) {
+        Write(out);
+        out.clear();
+      }
+    }
+  }
+  Write(out);
+  std::fflush(stdout);
+  if (BookRecord* record = book->Record()) book->SavePosition(record->Position());
+  return 0;
+}
+
+int RunInfo(const ConsoleOptions& options) {
+  std::u16string path;
+  std::unique_ptr<Book> book = OpenForConsole(options, &path);
+  if (!book) return 1;
+  TextPosition position = book->Record() ? book->Record()->Position() : TextPosition();
+  std::string report = ToUtf8(FileReport(*book, position));
+  for (size_t at; (at = report.find("\r\n")) != std::string::npos;) report.replace(at, 2, "\n");
+  Write(report + "\n");
+  book->SavePosition(position);
+  return 0;
+}
+
+int RunSet(const ConsoleOptions& options) {
+  if (options.arguments.size() != 3) {
+    std::fputs("usage: korvo-reader --set SECTION NAME VALUE\n", stderr);
+    return 2;
+  }
+  if (!OpenSettings(options)) return 1;
+  const std::u16string section = FromUtf8(options.arguments[0]);
+  const std::u16string name = FromUtf8(options.arguments[1]);
+  const std::string& value = options.arguments[2];
+  // A decimal value is stored as a number, anything else as a string.
+  char* end = nullptr;
+  errno = 0;
+  long long number = std::strtoll(value.c_str(), &end, 10);
+  bool decimal = !value.empty() && *end == 0 && errno == 0 && value.find_first_of(" \t+") == std::string::npos &&
+                 number >= INT32_MIN && number <= UINT32_MAX;
+  if (decimal) {
+    Settings::SetInt(section, name, static_cast<int32_t>(static_cast<uint32_t>(number)));
+  } else {
+    Settings::SetString(section, name, FromUtf8(value));
+  }
+  return 0;
+}
+
+int RunGet(const ConsoleOptions& options) {
+  if (options.arguments.size() != 2) {
+    std::fputs("usage: korvo-reader --get SECTION NAME\n", stderr);
+    return 2;
+  }
+  if (!OpenSettings(options)) return 1;
+  Registry::Value v;
+  std::u16string key = Settings::RootKey() + u"\\" + FromUtf8(options.arguments[0]);
+  if (!TheRegistry().GetValue(key, FromUtf8(options.arguments[1]), &v)) {
+    std::fprintf(stderr, "No value '%s' in '%s'\n", options.arguments[1].c_str(), options.arguments[0].c_str());
+    return 1;
+  }
+  if (v.isNumber) {
+    std::printf("%d\n", static_cast<int32_t>(v.number));
+  } else {
+    Write(ToUtf8(v.text) + "\n");
+  }
+  return 0;
+}
+
+}  // namespace korvo

@@ -1,0 +1,65 @@
+#pragma once
+// One opened file: its buffered stream, its document, and the record that remembers it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/book_record.h"
+#include "document/document.h"
+
+namespace korvo {
+
+class ByteStream;
+class BufferedStream;
+class LoadProgress;
+
+class Book {
+ public:
+  using RecordFactory = std::function<std::unique_ptr<BookRecord>(const std::u16string& path)>;
+  using ProgressFactory = std::function<std::unique_ptr<LoadProgress>(const std::u16string& path)>;
+  // Set once by the program: where book records come from (none: a book remembers nothing)
+  // and what shows the progress of a long load (none: nothing is shown).
+  static void SetRecordFactory(RecordFactory factory);
+  static void SetProgressFactory(ProgressFactory factory);
+
+  Book(std::unique_ptr<ByteStream> stream, const std::u16string& path);
+  ~Book();
+  Book(const Book&) = delete;
+  Book& operator=(const Book&) = delete;
+
+  Document* DocumentFor(int32_t part) const;
+  int32_t ParagraphCount(int32_t part) const { return DocumentFor(part)->ParagraphCount(part); }
+  int32_t PartLength(int32_t part) const { return DocumentFor(part)->PartLength(part); }
+  int32_t ParagraphLength(int32_t part, int32_t index) const;
+  // The paragraph as layout takes it: never empty (a blank one is a single space) and
+  // with the phonetic font set on IPA letters.
+  Paragraph GetParagraph(int32_t part, int32_t index) const;
+  int32_t AbsoluteOffset(const TextPosition& position) const;
+  bool LookUpWord(const std::u16string& word, TextPosition* position) const;
+
+  // (Re)builds the main document; false leaves the previous document and settings.
+  bool BuildDocument(int32_t format, int32_t encoding, BookRecord* record);
+  bool RebuildDocument();
+  void SavePosition(const TextPosition& position);
+
+  BufferedStream* Reader() const { return reader_.get(); }
+  Document* MainDocument() const { return document_.get(); }
+  BookRecord* Record() const { return record_.get(); }
+  void SetDictionaryDocument(Document* document) { dictionaryDocument_ = document; }
+  Document* DictionaryDocument() const { return dictionaryDocument_; }
+  int32_t Format() const { return format_; }
+  int32_t Encoding() const { return encoding_; }
+  const std::u16string& Path() const { return path_; }
+
+ private:
+  std::unique_ptr<BufferedStream> reader_;
+  std::unique_ptr<Document> document_;
+  std::unique_ptr<BookRecord> record_;  // destroyed first, so it is written before the document goes
+  Document* dictionaryDocument_ = nullptr;
+  int32_t encoding_ = -1;
+  int32_t format_ = -1;
+  std::u16string path_;
+};
+
+}  // namespace korvo

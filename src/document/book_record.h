@@ -1,0 +1,25 @@
+#pragma once
+// What a book keeps about its file between runs: the chosen format and encoding, the
+// reading position and the bookmarks, plus the contents entries its document finds.
+// The store behind it lives in a higher layer and is plugged in with Book::SetRecordFactory.
+#include <cstdint>
+
+#include "document/text_position.h"
+
+namespace korvo {
+
+class BookRecord {
+ public:
+  virtual ~BookRecord() = default;
+  virtual int32_t Format() const = 0;
+  virtual int32_t Encoding() const = 0;
+  // Copies the book's choice in; the record is marked changed when either differs.
+  virtual void SetFormatAndEncoding(int32_t format, int32_t encoding) = 0;
+  virtual void LoadBookmarks() = 0;
+  virtual void AddContentsEntry(int32_t paragraph, int32_t paragraphCount, int32_t part, int32_t level) = 0;
+  virtual void NormaliseContentsLevels() = 0;
+  virtual TextPosition Position() const = 0;
+  virtual void SavePosition(const TextPosition& position) = 0;
+};
+
+}  // namespace korvo

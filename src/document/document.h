@@ -1,0 +1,86 @@
+#pragma once
+// The paragraph source every book format implements, the format ids, format recognition
+// and the factory that builds a document for a format.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/paragraph.h"
+#include "document/private_heap.h"
+#include "document/text_position.h"
+
+namespace korvo {
+
+class BufferedStream;
+class LoadProgress;
+class BookRecord;
+
+// Format ids; -1 means "recognise".
+enum FormatId : int32_t {
+  kFormatAuto = -1,
+  kFormatLinePerParagraph = 0,
+  kFormatIndentedFirstLine = 1,
+  kFormatMacLinePerParagraph = 2,
+  kFormatMacIndentedFirstLine = 3,
+  kFormatXml = 4,
+  kFormatPng = 5,
+  kFormatJpeg = 6,
+};
+constexpr int32_t FormatCount = 5;  // only these can be chosen or stored for a file
+const char16_t* FormatName(int32_t id);
+
+// A picture ready for the page; the document owns and caches it.
+struct PictureInfo {
+  const void* bitmap = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+class DrawContext;
+
+class Document {
+ public:
+  // Takes the heap over; reports Start with the stream's length when there is a progress sink.
+  Document(LoadProgress* progress, BufferedStream* reader, std::unique_ptr<PrivateHeap> heap, int32_t format,
+           int32_t encoding, BookRecord* record);
+  virtual ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  virtual Paragraph GetParagraph(int32_t part, int32_t index) = 0;
+  virtual int32_t ParagraphCount(int32_t part) = 0;
+  virtual int32_t ParagraphLength(int32_t part, int32_t index) = 0;
+  virtual int32_t ParagraphStart(int32_t part, int32_t index) = 0;
+  virtual int32_t PartLength(int32_t part) = 0;
+  virtual int32_t FindParagraph(int32_t part, int32_t charOffset) = 0;
+  virtual bool GetPicture(const char16_t* name, DrawContext* dc, int32_t maxWidth, int32_t maxHeight,
+                          int32_t orientation, PictureInfo* out) {
+    return false;
+  }
+  virtual void DropPictures() {}
+  virtual bool IsPicture() { return false; }
+  virtual int32_t PartCount() { return 1; }
+  virtual std::u16string PartName(int32_t part) { return u"Main"; }
+  virtual bool FindAnchor(const std::u16string& name, TextPosition* position) { return false; }
+
+  int32_t Format() const { return format; }
+  int32_t Encoding() const { return encoding; }
+  void SetFormat(int32_t id) { format = id; }
+
+ protected:
+  BufferedStream* reader;
+  int32_t format;
+  int32_t encoding;
+  LoadProgress* progress;  // valid while the document is built
+  BookRecord* record;      // valid while the document is built
+  std::unique_ptr<PrivateHeap> heap;
+};
+
+// Recognises the format from the first bytes of the stream: 0-3 for text, 4 XML, 5 PNG, 6 JPEG.
+int32_t SniffFormat(BufferedStream& reader);
+
+// Builds a document of the given format; null when the format has no document or the build fails.
+// Read and memory failures raise their exceptions after the document's heap is freed.
+std::unique_ptr<Document> CreateDocument(LoadProgress* progress, BufferedStream* reader, int32_t format,
+                                         int32_t encoding, BookRecord* record);
+
+}  // namespace korvo

@@ -1,0 +1,32 @@
+#include "document/file_report.h"
+
+#include "document/book.h"
+#include "platform/utf.h"
+#include "sources/buffered_stream.h"
+#include "text/code_page.h"
+
+namespace korvo {
+
+namespace {
+std::u16string CodePageLabel(int32_t index) {
+  const char16_t* name = index < 0 ? u"Auto" : CodePageName(index);
+  return name ? name : u"";
+}
+}  // namespace
+
+std::u16string FileReport(const Book& book, const TextPosition& position) {
+  Document* document = book.DocumentFor(position.part);
+  std::u16string format = book.Format() < 0 ? u"Auto, detected: " + std::u16string(FormatName(document->Format()))
+                                            : std::u16string(FormatName(book.Format()));
+  std::u16string encoding = book.Encoding() < 0 ? u"Auto, detected: " + CodePageLabel(document->Encoding())
+                                                : CodePageLabel(book.Encoding());
+  std::u16string compression;
+  book.Reader()->Stream().Describe(compression);
+  return u"File: " + book.Path() +
+         FormatText("\r\nSize: %u byte(s), %d paragraph(s)\r\n\r\nFormat: ", book.Reader()->Length(),
+                    static_cast<int>(book.ParagraphCount(position.part))) +
+         format + u"\r\nEncoding: " + encoding + u"\r\nCompression: " + compression +
+         FormatText("\r\n\r\nPosition: %d:%d", static_cast<int>(position.paragraph), static_cast<int>(position.offset));
+}
+
+}  // namespace korvo

@@ -1,0 +1,63 @@
+#include "document/opener.h"
+
+#include "document/book.h"
+#include "sources/buffered_stream.h"
+#include "sources/palm_doc_stream.h"
+#include "sources/tcr_stream.h"
+#include "sources/zip_archive.h"
+
+namespace korvo {
+
+namespace {
+
+// The stream of a path that runs into a ZIP archive, or null.
+std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path) {
+  auto file = std::make_unique<File>();
+  std::u16string prefix = path;
+  for (;;) {
+    size_t slash = prefix.rfind(u'/');
+    if (slash == std::u16string::npos || slash == 0) return nullptr;
+    prefix.erase(slash);
+    if (file->Open(prefix)) break;
+  }
+  auto archive = std::make_unique<ZipArchive>(std::move(file));
+  if (!archive->ReadDirectory()) return nullptr;
+  std::u16string rest = path.substr(prefix.size());  // starts with "/"
+  size_t last = rest.rfind(u'/');
+  if (last != 0 && !archive->ChangeDirectory(rest.substr(0, last))) return nullptr;
+  if (!archive->OpenMember(rest.substr(last + 1))) return nullptr;
+  return archive;
+}
+
+}  // namespace
+
+std::unique_ptr<Book> OpenBook(const std::u16string& path) {
+  std::unique_ptr<ByteStream> source;
+  try {
+    if (path == u"NUL") {
+      source = std::make_unique<NullStream>();
+    } else {
+      auto file = std::make_unique<File>();
+      if (file->Open(path)) {
+        if (PalmDocStream::IsPalmDoc(*file)) {
+          source = std::make_unique<PalmDocStream>(std::move(file));
+        } else if (TcrStream::IsTcr(*file)) {
+          source = std::make_unique<TcrStream>(std::move(file));
+        } else {
+          source = std::make_unique<FileStream>(std::move(file));
+        }
+      } else {
+        source = OpenArchiveMember(path);
+      }
+    }
+    if (!source) return nullptr;
+    auto book = std::make_unique<Book>(std::move(source), path);
+    if (!book->Reader() || !book->MainDocument()) return nullptr;
+    return book;
+  } catch (...) {
+    // A failed read or exhausted memory while the book is built: the book does not open.
+    return nullptr;
+  }
+}
+
+}  // namespace korvo

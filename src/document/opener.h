@@ -1,0 +1,15 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace korvo {
+
+class Book;
+
+// Opens a path as a book: "NUL" is the empty book; a path that does not open as a file is
+// walked back until a prefix opens, which is then read as a ZIP archive holding the rest
+// ("/books/a.zip/folder/b.txt"). PalmDOC and TCR files are unpacked on the fly. Null when
+// the path cannot be opened; the caller shows its own message.
+std::unique_ptr<Book> OpenBook(const std::u16string& path);
+
+}  // namespace korvo

@@ -1,0 +1,220 @@
+#include "document/plain_text_document.h"
+
+#include <algorithm>
+
+#include "document/book_record.h"
+#include "sources/buffered_stream.h"
+#include "sources/load_progress.h"
+#include "text/code_page.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr uint32_t kParagraphBytes = 4096;
+
+struct TextMode {
+  uint32_t mask;
+  uint32_t value;
+};
+constexpr TextMode kModes[] = {{0xFF, 0x0A}, {0xFFFF, 0x0A20}, {0xFF, 0x0D}, {0xFFFF, 0x0D20}};
+
+inline bool IsWhite(char16_t c) { return c < 0x21; }
+// The soft hyphen never shows and never splits a word: "wo\u00ADrd" reads "word".
+constexpr char16_t kSoftHyphen = 0xAD;
+
+}  // namespace
+
+PlainTextDocument::PlainTextDocument(LoadProgress* progress, BufferedStream* reader, std::unique_ptr<PrivateHeap> heap,
+                                     int32_t format, int32_t encoding, BookRecord* record)
+    : Document(progress, reader, std::move(heap), format, encoding, record) {
+  paragraphs_.Init(sizeof(Record), this->heap.get(), false);
+  const TextMode& mode = kModes[format >= 0 && format < 4 ? format : 0];
+  mask_ = mode.mask;
+  value_ = mode.value;
+  if (this->encoding < 0) {
+    uint8_t sample[1024];
+    uint32_t at = reader->Tell();
+    uint32_t n = reader->Read(sample, sizeof sample);
+    this->encoding = DetectCodePage(sample, n);
+    reader->Seek(at);
+  }
+  codePage_ = CodePageAt(this->encoding);
+  if (!codePage_) codePage_ = CodePageAt(FindCodePage(1252));
+  Scan();
+  if (this->record) AddAutomaticContents();
+  this->progress = nullptr;
+  this->record = nullptr;
+}
+
+const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n, uint32_t* length) {
+  if (!codePage_) {
+    *length = 0;
+    return nullptr;
+  }
+  uint32_t units = codePage_->decodedLength(*codePage_, bytes, n);
+  if (scratch_.size() < units) scratch_.resize(units);
+  codePage_->decode(*codePage_, bytes, n, scratch_.data(), units);
+  *length = units;
+  return scratch_.data();
+}
+
+int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
+  int32_t count = 0;
+  bool pendingSpace = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    char16_t c = text[i];
+    if (c == kSoftHyphen) continue;
+    if (IsWhite(c)) {
+      pendingSpace = count > 0;
+      continue;
+    }
+    count += 1 + pendingSpace;
+    pendingSpace = false;
+  }
+  return count;
+}
+
+void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start) {
+  uint32_t units;
+  const char16_t* text = DecodeBytes(bytes, n, &units);
+  int32_t shown = ShownLength(text, units);
+  auto* r = static_cast<Record*>(paragraphs_.Append());
+  *r = Record{start, total_, static_cast<int32_t>(n)};
+  total_ += shown;
+}
+
+void PlainTextDocument::Scan() {
+  uint8_t buffer[kParagraphBytes];
+  uint32_t fill = 0;
+  uint32_t window = 0;
+  uint32_t start = reader->Tell();
+  const uint32_t mask = mask_;
+  const uint32_t value = value_;
+  const bool utf8 = codePage_ && codePage_->id == 65001;
+  for (int b; (b = reader->ReadByte()) >= 0;) {
+    window = (window << 8) | static_cast<uint32_t>(b);
+    const bool ends = (window & 0xFFFF) == 0x0A0A || (window & 0xFFFF) == 0x0D0D || window == 0x0D0A0D0A ||
+                      (window & mask) == value;
+    if (fill < kParagraphBytes) {
+      if (!ends) buffer[fill++] = static_cast<uint8_t>(b);
+      if (!ends) continue;
+    }
+    // The paragraph ends here; a byte that did not fit starts the next one.
+    const bool carried = fill == kParagraphBytes;
+    uint32_t keep = fill;
+    if (carried && utf8 && (b & 0xC0) == 0x80) {
+      // Never tear a UTF-8 character in two: cut before its lead byte instead.
+      for (uint32_t back = 1; back <= 3; ++back) {
+        uint8_t c = buffer[fill - back];
+        if ((c & 0xC0) == 0x80) continue;
+        if (c >= 0xC0) keep = fill - back;
+        break;
+      }
+    }
+    if (progress) progress->Progress(reader->Tell());
+    AddParagraph(buffer, keep, start);
+    start = reader->Tell();
+    if (carried) {
+      uint32_t moved = fill - keep;
+      std::copy(buffer + keep, buffer + fill, buffer);
+      buffer[moved] = static_cast<uint8_t>(b);
+      fill = moved + 1;
+      start -= fill;
+    } else {
+      fill = 0;
+    }
+  }
+  if (progress) progress->Progress(reader->Tell());
+  AddParagraph(buffer, fill, start);
+  auto* closing = static_cast<Record*>(paragraphs_.Append());
+  *closing = Record{0, total_, 0};
+}
+
+void PlainTextDocument::AddAutomaticContents() {
+  // A short line standing alone between empty lines is taken for a heading.
+  const int32_t count = ParagraphCount(0);
+  auto chars = [this](int32_t i) { return At(i + 1).charsBefore - At(i).charsBefore; };
+  for (int32_t i = 0; i < count - 1; ++i) {
+    int32_t n = chars(i);
+    if ((i == 0 || chars(i - 1) == 0) && chars(i + 1) == 0 && n >= 1 && n <= 89) {
+      record->AddContentsEntry(i, 1, 0, 1);
+    }
+  }
+}
+
+int32_t PlainTextDocument::ParagraphCount(int32_t) { return static_cast<int32_t>(paragraphs_.Count()) - 1; }
+
+int32_t PlainTextDocument::ParagraphLength(int32_t, int32_t index) {
+  if (index < 0 || index >= ParagraphCount(0)) return 0;
+  return At(index + 1).charsBefore - At(index).charsBefore;
+}
+
+int32_t PlainTextDocument::ParagraphStart(int32_t, int32_t index) {
+  if (index < 0) return 0;
+  if (index >= ParagraphCount(0)) return total_;
+  return At(index).charsBefore;
+}
+
+int32_t PlainTextDocument::PartLength(int32_t) { return total_; }
+
+int32_t PlainTextDocument::FindParagraph(int32_t, int32_t charOffset) {
+  const int32_t count = ParagraphCount(0);
+  if (charOffset < 0 || charOffset > total_) return 0;
+  if (charOffset == total_) return count;
+  // The last paragraph that starts at or before the offset is the non-empty one holding it,
+  // since empty paragraphs share their start with the paragraph after them.
+  int32_t lo = 0;
+  int32_t hi = count - 1;
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo + 1) / 2;
+    if (At(mid).charsBefore <= charOffset) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
+Paragraph PlainTextDocument::GetParagraph(int32_t, int32_t index) {
+  Paragraph p;
+  const int32_t n = ParagraphLength(0, index);
+  if (n <= 0) return p;
+  const Record& r = At(index);
+  uint8_t bytes[kParagraphBytes];
+  reader->Seek(r.start);
+  uint32_t got = reader->Read(bytes, static_cast<uint32_t>(std::min<int32_t>(r.byteLength, kParagraphBytes)));
+  uint32_t units;
+  const char16_t* text = DecodeBytes(bytes, got, &units);
+  p.text = SharedArray<char16_t>(static_cast<uint32_t>(n));
+  p.attrs = SharedArray<uint16_t>(static_cast<uint32_t>(n));
+  char16_t* out = p.text.Data();
+  int32_t written = 0;
+  bool pendingSpace = false;
+  for (uint32_t i = 0; i < units && written < n; ++i) {
+    char16_t c = text[i];
+    if (c == kSoftHyphen) continue;
+    if (IsWhite(c)) {
+      pendingSpace = written > 0;
+      continue;
+    }
+    if (pendingSpace) {
+      out[written++] = u' ';
+      pendingSpace = false;
+      if (written == n) break;
+    }
+    out[written++] = c;
+  }
+  // A file changed since the scan may show fewer characters: the rest reads as spaces.
+  std::fill(out + written, out + n, u' ');
+  std::fill(p.attrs.begin(), p.attrs.end(), uint16_t(0));
+  p.length = static_cast<uint32_t>(n);
+  p.flags = 0;
+  p.leftIndent = 0;
+  p.rightIndent = 0;
+  p.firstIndent = 3;
+  return p;
+}
+
+}  // namespace korvo

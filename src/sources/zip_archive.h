@@ -1,0 +1,91 @@
+#pragma once
+// A ZIP archive: its member list as a tree of directories that callers move through (the
+// opener, the open-file dialog), and, once a member is opened, the ByteStream of that
+// member. Stored members are read straight from the file; deflated ones are inflated block
+// by block, so a member costs one input buffer and the caller's block whatever its size.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "sources/byte_stream.h"
+
+struct z_stream_s;
+
+namespace korvo {
+
+class ZipArchive : public FileStream {
+ public:
+  explicit ZipArchive(std::unique_ptr<File> file);
+  ~ZipArchive() override;
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  // Builds the member tree by walking the local headers; false when the file is not a
+  // usable archive.
+  bool ReadDirectory();
+  // "/a/b" starts at the root, "a/b" at the current directory, ".." is the parent. On
+  // failure the current directory stays; on success a listing in progress ends.
+  bool ChangeDirectory(const std::u16string& path);
+  // Makes the archive stream the member of that name in the current directory.
+  bool OpenMember(const std::u16string& name);
+
+  // The children of the current directory, in the order of the tree (not sorted for show).
+  void StartListing();
+  bool NextEntry(std::u16string& name, bool& isDirectory, uint64_t& size);
+  // True when the root holds exactly one child and it is a member.
+  bool SingleMemberName(std::u16string& name);
+
+  uint32_t Length() override;
+  uint32_t ReadBlock(uint8_t* buffer) override;
+  void Seek(uint32_t position) override;
+  void Describe(std::u16string& text) override;
+
+ private:
+  struct Node {
+    Node* parent = nullptr;
+    bool isDirectory = false;
+    bool utf8Name = false;  // some member filed under this name said its name is UTF-8
+    std::map<std::u16string, std::unique_ptr<Node>> children;
+    uint64_t dataOffset = 0;
+    int64_t compressedSize = -1;  // -1 for a stored member
+    uint32_t uncompressedSize = 0;
+  };
+
+  // What the central directory says of a member that keeps its sizes after its data.
+  struct CentralEntry {
+    uint64_t localOffset;
+    uint32_t compressedSize;
+    uint32_t uncompressedSize;
+  };
+
+  static void DestroyTree(std::unique_ptr<Node> node);
+  bool LoadCentralDirectory();
+  bool FileMember(const std::string& name, bool utf8, uint64_t dataOffset, int64_t compressedSize,
+                  uint32_t uncompressedSize);
+  void DecodeNames(uint8_t hostSystem);
+  void Rewind();
+  uint32_t Inflate(uint8_t* buffer, uint32_t room);
+
+  std::unique_ptr<Node> root;
+  Node* currentDirectory = nullptr;
+  std::map<std::u16string, std::unique_ptr<Node>>::const_iterator iterator;
+  const Node* listing_ = nullptr;  // the directory being listed; null when no listing is in progress
+  const Node* member = nullptr;
+  z_stream_s* inflater = nullptr;
+  std::vector<uint8_t> inputBuffer;
+  uint32_t position = 0;
+
+  uint64_t inputOffset_ = 0;  // file offset of the member's next unread packed byte
+  uint64_t inputLeft_ = 0;    // packed bytes of the member not yet read
+  std::vector<uint8_t> scratch_;  // the blocks a forward seek inflates and drops
+
+  bool centralLoaded_ = false;
+  bool centralUsable_ = false;
+  uint64_t centralOffset_ = 0;
+  std::vector<CentralEntry> central_;  // sorted by local header offset
+};
+
+}  // namespace korvo

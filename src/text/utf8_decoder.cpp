@@ -1,0 +1,174 @@
+#include "text/utf8_decoder.h"
+
+#include <cstring>
+
+namespace korvo {
+
+namespace {
+
+inline bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// True when every byte from `from` to the end of the input is a continuation byte: the
+// sequence was cut by the end rather than broken, so it is dropped whole.
+inline bool IsCutSequence(const uint8_t* from, const uint8_t* end) {
+  for (; from < end; ++from)
+    if (!IsContinuation(*from)) return false;
+  return true;
+}
+
+// One walk serves both counting and decoding, so the two can never disagree.
+template <bool kWrite>
+uint32_t Run(const uint8_t* p, uint32_t n, char16_t* out, uint32_t outCapacity) {
+  const uint8_t* const end = p + n;
+  uint32_t written = 0;
+  while (p < end) {
+    const uint8_t lead = *p;
+    if (lead < 0x80) {
+      // Runs of ASCII dominate most texts: widen them eight bytes at a time.
+      const uint8_t* runEnd = end;
+      if (kWrite) {
+        uint32_t room = outCapacity - written;
+        if (room == 0) break;
+        if (static_cast<uint32_t>(end - p) > room) runEnd = p + room;
+      }
+      while (runEnd - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull) break;
+        if (kWrite)
+          for (int i = 0; i < 8; ++i) out[written + i] = p[i];
+        written += 8;
+        p += 8;
+      }
+      while (p < runEnd && *p < 0x80) {
+        if (kWrite) out[written] = *p;
+        ++written;
+        ++p;
+      }
+      continue;
+    }
+    const uint32_t following = static_cast<uint32_t>(end - p - 1);
+    uint32_t unit;
+    if (lead < 0xE0) {
+      if (following == 0) break;
+      if (!(p[1] & 0x80)) {
+        ++p;
+        continue;
+      }
+      unit = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+      p += 2;
+    } else if (lead < 0xF0) {
+      if (following < 2) {
+        if (IsCutSequence(p + 1, end)) break;
+        ++p;
+        continue;
+      }
+      if (!IsContinuation(p[1]) || !IsContinuation(p[2])) {
+        ++p;
+        continue;
+      }
+      unit = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      p += 3;
+    } else {
+      if (lead > 0xF4) {
+        ++p;
+        continue;
+      }
+      if (following < 3) {
+        if (IsCutSequence(p + 1, end)) break;
+        ++p;
+        continue;
+      }
+      if (!IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) {
+        ++p;
+        continue;
+      }
+      uint32_t code = ((lead & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+      if (code < 0x10000 || code > 0x10FFFF) {
+        ++p;
+        continue;
+      }
+      if (kWrite) {
+        if (outCapacity - written < 2) break;
+        code -= 0x10000;
+        out[written] = static_cast<char16_t>(0xD800 + (code >> 10));
+        out[written + 1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+      }
+      written += 2;
+      p += 4;
+      continue;
+    }
+    if (kWrite) {
+      if (written == outCapacity) break;
+      out[written] = static_cast<char16_t>(unit);
+    }
+    ++written;
+  }
+  return written;
+}
+
+// Strict well-formedness (no overlong forms, no surrogates, nothing above U+10FFFF): a
+// single-byte text that happens to pass is then very unlikely.
+struct LeadRule {
+  uint8_t length;
+  uint8_t low;   // range of the second byte
+  uint8_t high;
+};
+
+inline LeadRule RuleFor(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+uint32_t Utf8DecodedLength(const uint8_t* bytes, uint32_t n) {
+  if (!bytes) return 0;
+  return Run<false>(bytes, n, nullptr, 0);
+}
+
+uint32_t Utf8Decode(const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity) {
+  if (!bytes || !out) return 0;
+  return Run<true>(bytes, n, out, outCapacity);
+}
+
+bool LooksLikeUtf8(const uint8_t* bytes, uint32_t n) {
+  bool sawSequence = false;
+  uint32_t i = 0;
+  while (i < n) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    LeadRule rule = RuleFor(bytes[i]);
+    if (rule.length == 0) return false;
+    for (uint32_t k = 1; k < rule.length; ++k) {
+      // A sequence cut by the end of the sample is no evidence either way: "café" in
+      // windows-1252 ends in what looks like the start of a three-byte sequence.
+      if (i + k >= n) return sawSequence;
+      uint8_t b = bytes[i + k];
+      uint8_t low = k == 1 ? rule.low : 0x80;
+      uint8_t high = k == 1 ? rule.high : 0xBF;
+      if (b < low || b > high) return false;
+    }
+    sawSequence = true;
+    i += rule.length;
+  }
+  return sawSequence;
+}
+
+uint32_t Utf8PageDecodedLength(const CodePage&, const uint8_t* bytes, uint32_t n) {
+  return Utf8DecodedLength(bytes, n);
+}
+
+void Utf8PageDecode(const CodePage&, const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity) {
+  Utf8Decode(bytes, n, out, outCapacity);
+}
+
+}  // namespace korvo
