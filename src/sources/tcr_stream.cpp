@@ -107,9 +107,10 @@ bool TcrStream::LoadChunk(uint32_t i) {
 uint32_t TcrStream::ReadBlock(uint8_t* buffer) {
   if (position >= length) return 0;
   const Chunk* begin = chunks.begin();
+  const Chunk* last = chunks.end();
   // The last chunk that starts at or before the position; chunks that expand to nothing
   // share their start with the next one, so this one always holds the position.
-  const Chunk* found = std::upper_bound(begin, chunks.end(), position,
+  const Chunk* found = std::upper_bound(begin, last, position,
                                         [](uint32_t p, const Chunk& c) { return p < c.expandedStart; }) -
                        1;
   const uint8_t* entries = entries_.data();

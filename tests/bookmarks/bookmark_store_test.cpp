@@ -33,7 +33,7 @@ TEST(BookmarkStore, NewFileTakesDefaultsAndIsKeyedByName) {
   }  // the destructor writes the file record
   std::u16string text = Stored(u"book.txt");
   EXPECT_EQ(text.substr(0, 4), u"1,7,");
-  EXPECT_EQ(text.substr(text.size() - 17), u",/cards/A/book.txt");
+  EXPECT_EQ(text.substr(text.size() - 18), u",/cards/A/book.txt");
   BookmarkStore moved(u"/other/B/book.txt");  // same name elsewhere: same record
   EXPECT_EQ(moved.Format(), 1);
   EXPECT_EQ(moved.Encoding(), 7);
@@ -78,10 +78,10 @@ TEST(BookmarkStore, ReadsTheOlderFormAndSkipsNonsense) {
   record.LoadBookmarks();
   EXPECT_EQ(record.Position(), TextPosition(7, 3, 0));
   ASSERT_EQ(record.EntryCount(), 2);
-  EXPECT_EQ(record.Entries()[0].position, TextPosition(1, 2, 3));
-  EXPECT_EQ(record.Entries()[0].text, u"Third form");
-  EXPECT_EQ(record.Entries()[1].position, TextPosition(12, 5, 0));
-  EXPECT_EQ(record.Entries()[1].text, u"My note");
+  EXPECT_EQ(record.Entries()[0].position, TextPosition(12, 5, 0));  // part 0 sorts before part 3
+  EXPECT_EQ(record.Entries()[0].text, u"My note");
+  EXPECT_EQ(record.Entries()[1].position, TextPosition(1, 2, 3));
+  EXPECT_EQ(record.Entries()[1].text, u"Third form");
 }
 
 TEST(BookmarkStore, ContentsComeBeforeBookmarksAtTheSamePlaceAndFindEntryModes) {

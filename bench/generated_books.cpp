@@ -1,0 +1,112 @@
+#include "generated_books.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <stdexcept>
+
+#include "platform/utf.h"
+
+namespace korvo::bench {
+
+namespace {
+
+const char* const kWords[] = {
+    "и", "в", "не", "он", "на", "я", "что", "тот", "быть", "с", "а", "весь", "это", "как", "она", "по", "но",
+    "они", "к", "у", "ты", "из", "мы", "за", "вы", "так", "же", "от", "сказать", "этот", "который", "мочь",
+    "человек", "о", "один", "ещё", "бы", "такой", "только", "себя", "своё", "какой", "когда", "уже", "для",
+    "вот", "кто", "да", "говорить", "год", "знать", "мой", "до", "или", "если", "время", "рука", "нет",
+    "самый", "ни", "стать", "большой", "даже", "другой", "наш", "свой", "ну", "под", "где", "дело", "есть",
+    "сам", "раз", "чтобы", "два", "там", "чем", "глаз", "жизнь", "первый", "день", "тута", "ничто", "потом",
+    "очень", "со", "хотеть", "ли", "при", "голова", "надо", "без", "видеть", "идти", "теперь", "тоже",
+    "стоять", "друг", "дом", "сейчас", "можно", "после", "слово", "здесь", "думать", "место", "спросить",
+    "через", "лицо", "что-то", "тогда", "ведь", "хороший", "каждый", "новый", "жить", "должный", "смотреть",
+    "почему", "потому", "сторона", "просто", "нога", "сидеть", "понять", "иметь", "конечный", "делать",
+    "вдруг", "над", "взять", "никто", "сделать", "дверь", "перед", "нужный", "понимать", "казаться",
+    "работа", "три", "ваш", "уж", "земля", "конец", "несколько", "час", "голос", "город", "последний",
+    "пока", "хорошо", "давать", "вода", "более", "хотя", "всегда", "второй", "куда", "пойти", "стол",
+    "ребёнок", "увидеть", "сила", "отец", "женщина", "машина", "случай", "ночь", "сразу", "мир", "совсем",
+    "остаться", "об", "вид", "выйти", "дать", "работать", "любить", "старый", "почти", "ряд", "оказаться",
+    "начало", "твой", "вопрос", "много", "война", "снова", "ответить", "между", "подумать", "опять",
+    "белый", "деньги", "значит", "про", "лишь", "минута", "жена", "посмотреть", "правда", "главный",
+    "страна", "свет", "ждать", "мать", "будто", "никогда", "товарищ", "дорога", "однажды", "окно"};
+
+std::string Encode1251(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c >= 0x0410 && c <= 0x044F) out += static_cast<char>(0xC0 + (c - 0x0410));
+    else if (c == 0x0401) out += '\xA8';
+    else if (c == 0x0451) out += '\xB8';
+    else out += '?';
+  }
+  return out;
+}
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    std::string pattern = "/tmp/korvo-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+const std::string& ScratchDir() {
+  static Scratch scratch;
+  return scratch.path;
+}
+
+std::u16string RussianText(size_t megabytes) {
+  std::vector<std::u16string> words;
+  for (const char* w : kWords) words.push_back(FromUtf8(w));
+  std::mt19937 random(20261222);
+  std::u16string text;
+  const size_t target = megabytes << 20;
+  text.reserve(target + 4096);
+  // Paragraphs of one to eight sentences, now and then a chapter heading between empty lines.
+  size_t paragraph = 0;
+  while (text.size() < target) {
+    if (paragraph++ % 400 == 0) text += u"\nГлава " + FromUtf8(std::to_string(paragraph / 400 + 1)) + u"\n\n";
+    int sentences = 1 + static_cast<int>(random() % 8);
+    for (int s = 0; s < sentences; ++s) {
+      int length = 4 + static_cast<int>(random() % 14);
+      for (int w = 0; w < length; ++w) {
+        std::u16string word = words[random() % words.size()];
+        if (w == 0 && word[0] >= 0x0430 && word[0] <= 0x044F) word[0] = static_cast<char16_t>(word[0] - 0x20);
+        text += word;
+        text += w + 1 == length ? (random() % 5 == 0 ? u"!" : u".") : (random() % 9 == 0 ? u", " : u" ");
+      }
+      text += u' ';
+    }
+    text += u'\n';
+  }
+  return text;
+}
+
+const std::string& RussianTextFile(const std::string& encoding, size_t megabytes) {
+  static std::map<std::string, std::string> files;
+  std::string key = encoding + std::to_string(megabytes);
+  auto it = files.find(key);
+  if (it != files.end()) return it->second;
+  std::u16string text = RussianText(megabytes);
+  std::string bytes = encoding == "cp1251" ? Encode1251(text) : ToUtf8(text);
+  std::string path = ScratchDir() + "/russian-" + key + ".txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return files[key] = path;
+}
+
+}  // namespace korvo::bench

@@ -1,0 +1,16 @@
+#pragma once
+// Inputs for the benchmarks, generated once per run into a temporary folder that is
+// removed at exit: long Russian texts in windows-1251 and UTF-8.
+#include <cstddef>
+#include <string>
+
+namespace korvo::bench {
+
+// A Russian novel-like text of about `megabytes` MB in UTF-16, generated from a fixed seed.
+std::u16string RussianText(size_t megabytes);
+// The same text written as a file in the given encoding ("cp1251" or "utf8"); the path.
+const std::string& RussianTextFile(const std::string& encoding, size_t megabytes);
+// A folder for generated inputs, removed when the process ends.
+const std::string& ScratchDir();
+
+}  // namespace korvo::bench

@@ -1,0 +1,418 @@
+#include "sources/zip_archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "sources/block_size.h"
+#include "text/code_page.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kLocalHeaderSize = 30;
+constexpr uint32_t kCentralHeaderSize = 46;
+constexpr uint32_t kEndRecordSize = 22;
+constexpr uint32_t kLongestComment = 0xFFFF;
+
+constexpr uint16_t kEncrypted = 0x0001;
+constexpr uint16_t kSizesFollowData = 0x0008;
+constexpr uint16_t kUtf8Name = 0x0800;
+
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+
+// Hosts whose names are taken as Windows Cyrillic and as KOI8-R; all others as DOS Cyrillic.
+constexpr uint8_t kHostWindowsCyrillic = 11;
+constexpr uint8_t kHostKoi8 = 5;
+constexpr uint32_t kUtf8CodePage = 65001;
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Member names stay undecoded until the whole list is read: each byte is widened to one unit.
+std::u16string Widen(const char* bytes, size_t n) {
+  std::u16string text(n, u'\0');
+  for (size_t i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(bytes[i]);
+  return text;
+}
+
+int ChooseNameCodePage(uint8_t hostSystem) {
+  std::u16string name = Settings::GetString(u"Parameters", u"ZipEncoding");
+  int page = name.empty() ? -1 : FindCodePageByName(name);
+  if (page < 0) {
+    page = FindCodePageByName(hostSystem == kHostWindowsCyrillic ? u"windows-1251"
+                              : hostSystem == kHostKoi8          ? u"koi8-r"
+                                                                 : u"cp866");
+  }
+  if (page < 0) page = DefaultCodePage();
+  return page;
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive(std::unique_ptr<File> f) : FileStream(std::move(f)), root(new Node) {
+  root->isDirectory = true;
+  currentDirectory = root.get();
+}
+
+ZipArchive::~ZipArchive() {
+  if (inflater) {
+    inflateEnd(inflater);
+    delete inflater;
+  }
+  DestroyTree(std::move(root));
+}
+
+// Archives may nest directories thousands deep; the tree is taken apart without recursion.
+void ZipArchive::DestroyTree(std::unique_ptr<Node> node) {
+  std::vector<std::unique_ptr<Node>> pending;
+  if (node) pending.push_back(std::move(node));
+  while (!pending.empty()) {
+    std::unique_ptr<Node> n = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : n->children) pending.push_back(std::move(child.second));
+    n->children.clear();
+  }
+}
+
+bool ZipArchive::ReadDirectory() {
+  DestroyTree(std::move(root));
+  root.reset(new Node);
+  root->isDirectory = true;
+  currentDirectory = root.get();
+  listing_ = nullptr;
+  member = nullptr;
+  position = 0;
+  centralLoaded_ = false;
+  central_.clear();
+  if (!file) return false;
+
+  const uint64_t fileLength = file->Length();
+  uint64_t offset = 0;
+  std::string name;
+  for (;;) {
+    file->Seek(static_cast<int64_t>(offset));
+    uint8_t h[kLocalHeaderSize];
+    if (file->Read(h, sizeof h) < sizeof h) return false;
+    const uint32_t signature = Le32(h);
+    if (signature == kCentralSignature) {
+      DecodeNames(h[5]);  // the high byte of "version made by"
+      return true;
+    }
+    if (signature != kLocalSignature) return false;
+    const uint16_t flags = Le16(h + 6);
+    const uint16_t method = Le16(h + 8);
+    uint32_t compressedSize = Le32(h + 18);
+    uint32_t uncompressedSize = Le32(h + 22);
+    const uint16_t nameLength = Le16(h + 26);
+    const uint16_t extraLength = Le16(h + 28);
+    if (nameLength == 0) return false;
+    const uint64_t dataOffset = offset + kLocalHeaderSize + nameLength + extraLength;
+    uint64_t next = dataOffset + compressedSize;
+    if (flags & kSizesFollowData) {
+      // The local sizes are zero and a descriptor of 12 to 24 bytes follows the data:
+      // the central directory knows the sizes and where the next member starts.
+      if (!LoadCentralDirectory()) return false;
+      auto found = std::lower_bound(central_.begin(), central_.end(), offset,
+                                    [](const CentralEntry& e, uint64_t o) { return e.localOffset < o; });
+      if (found == central_.end() || found->localOffset != offset) return false;
+      compressedSize = found->compressedSize;
+      uncompressedSize = found->uncompressedSize;
+      auto after = std::upper_bound(central_.begin(), central_.end(), offset,
+                                    [](uint64_t o, const CentralEntry& e) { return o < e.localOffset; });
+      next = after != central_.end() ? after->localOffset : centralOffset_;
+      if (next < dataOffset + compressedSize) return false;
+    }
+    if (dataOffset + compressedSize > fileLength) return false;
+
+    if ((method != kStored && method != kDeflated) || (flags & kEncrypted)) {
+      offset = next;  // left out of the list; the rest of the archive still works
+      continue;
+    }
+    name.resize(nameLength);
+    if (file->Read(&name[0], nameLength) < nameLength) return false;
+    if (name.back() != '/') {
+      // A stored member is as long as the bytes it occupies, whatever its header claims.
+      const bool stored = method == kStored;
+      if (!FileMember(name, (flags & kUtf8Name) != 0, dataOffset, stored ? -1 : int64_t{compressedSize},
+                      stored ? std::min(compressedSize, uncompressedSize) : uncompressedSize))
+        return false;
+    }
+    // Directory entries add nothing: directories come from the members' paths.
+    offset = next;
+  }
+}
+
+bool ZipArchive::FileMember(const std::string& name, bool utf8, uint64_t dataOffset, int64_t compressedSize,
+                            uint32_t uncompressedSize) {
+  std::vector<std::u16string> components;
+  for (size_t from = 0; from < name.size();) {
+    size_t slash = name.find('/', from);
+    if (slash == std::string::npos) slash = name.size();
+    if (slash > from) components.push_back(Widen(name.data() + from, slash - from));
+    from = slash + 1;
+  }
+  if (components.empty()) return false;
+  Node* directory = root.get();
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    auto& slot = directory->children[components[i]];
+    if (!slot) {
+      slot.reset(new Node);
+      slot->parent = directory;
+      slot->isDirectory = true;
+    } else if (!slot->isDirectory) {
+      return false;
+    }
+    slot->utf8Name = slot->utf8Name || utf8;
+    directory = slot.get();
+  }
+  auto& slot = directory->children[components.back()];
+  if (slot) return false;
+  slot.reset(new Node);
+  slot->parent = directory;
+  slot->utf8Name = utf8;
+  slot->dataOffset = dataOffset;
+  slot->compressedSize = compressedSize;
+  slot->uncompressedSize = uncompressedSize;
+  return true;
+}
+
+bool ZipArchive::LoadCentralDirectory() {
+  if (centralLoaded_) return centralUsable_;
+  centralLoaded_ = true;
+  centralUsable_ = false;
+  const uint64_t fileLength = file->Length();
+  const uint64_t tailLength = std::min<uint64_t>(fileLength, kLongestComment + kEndRecordSize);
+  if (tailLength < kEndRecordSize) return false;
+  std::vector<uint8_t> tail(tailLength);
+  const uint64_t tailStart = fileLength - tailLength;
+  file->Seek(static_cast<int64_t>(tailStart));
+  if (file->Read(tail.data(), static_cast<uint32_t>(tailLength)) < tailLength) return false;
+
+  int64_t end = -1;
+  for (int64_t i = static_cast<int64_t>(tailLength - kEndRecordSize); i >= 0; --i) {
+    const uint8_t* p = &tail[i];
+    if (Le32(p) == kEndSignature && static_cast<uint64_t>(i) + kEndRecordSize + Le16(p + 20) <= tailLength) {
+      end = i;
+      break;
+    }
+  }
+  if (end < 0) return false;
+  const uint8_t* record = &tail[end];
+  const uint64_t endOffset = tailStart + end;
+  const uint64_t size = Le32(record + 12);
+  const uint64_t start = Le32(record + 16);
+  if (start + size > endOffset) return false;
+  centralOffset_ = start;
+
+  std::vector<CentralEntry> entries;
+  for (uint64_t at = start; at + kCentralHeaderSize <= start + size;) {
+    uint8_t h[kCentralHeaderSize];
+    file->Seek(static_cast<int64_t>(at));
+    if (file->Read(h, sizeof h) < sizeof h || Le32(h) != kCentralSignature) break;
+    entries.push_back(CentralEntry{Le32(h + 42), Le32(h + 20), Le32(h + 24)});
+    at += kCentralHeaderSize + Le16(h + 28) + Le16(h + 30) + Le16(h + 32);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const CentralEntry& a, const CentralEntry& b) { return a.localOffset < b.localOffset; });
+  central_ = std::move(entries);
+  centralUsable_ = true;
+  return true;
+}
+
+void ZipArchive::DecodeNames(uint8_t hostSystem) {
+  const int page = ChooseNameCodePage(hostSystem);
+  const int utf8Page = FindCodePage(kUtf8CodePage);
+  // Directories are rebuilt top-down and only the survivors of a directory are visited next,
+  // so a subtree dropped for a clashing name is never touched again.
+  std::vector<Node*> pending{root.get()};
+  while (!pending.empty()) {
+    Node* directory = pending.back();
+    pending.pop_back();
+    std::map<std::u16string, std::unique_ptr<Node>> decoded;
+    for (auto& child : directory->children) {
+      const std::u16string& key = child.first;
+      std::string bytes(key.size(), '\0');
+      for (size_t i = 0; i < key.size(); ++i) bytes[i] = static_cast<char>(key[i]);
+      const int use = child.second->utf8Name && utf8Page >= 0 ? utf8Page : page;
+      std::u16string text = key;
+      if (use >= 0) {
+        SharedArray<char16_t> units =
+            DecodeToText(use, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+        text.assign(units.Data() ? units.Data() : u"", units.Count());
+      }
+      auto& slot = decoded[text];
+      DestroyTree(std::move(slot));  // two names that decode alike: the later one stays
+      slot = std::move(child.second);
+    }
+    directory->children = std::move(decoded);
+    for (auto& child : directory->children)
+      if (child.second->isDirectory) pending.push_back(child.second.get());
+  }
+}
+
+bool ZipArchive::ChangeDirectory(const std::u16string& path) {
+  Node* directory = !path.empty() && path[0] == u'/' ? root.get() : currentDirectory;
+  for (size_t from = 0; from <= path.size();) {
+    size_t slash = path.find(u'/', from);
+    if (slash == std::u16string::npos) slash = path.size();
+    std::u16string component = path.substr(from, slash - from);
+    from = slash + 1;
+    if (component.empty()) continue;
+    if (component == u"..") {
+      if (!directory->parent) return false;
+      directory = directory->parent;
+      continue;
+    }
+    auto found = directory->children.find(component);
+    if (found == directory->children.end() || !found->second->isDirectory) return false;
+    directory = found->second.get();
+  }
+  currentDirectory = directory;
+  listing_ = nullptr;
+  return true;
+}
+
+bool ZipArchive::OpenMember(const std::u16string& name) {
+  auto found = currentDirectory->children.find(name);
+  if (found == currentDirectory->children.end() || found->second->isDirectory) return false;
+  member = found->second.get();
+  if (member->compressedSize >= 0) {
+    inputBuffer.resize(BlockSize);
+    if (inflater) {
+      inflateReset(inflater);
+    } else {
+      auto* z = new z_stream();
+      if (inflateInit2(z, -MAX_WBITS) != Z_OK) {
+        delete z;
+        member = nullptr;
+        throw std::bad_alloc();
+      }
+      inflater = z;
+    }
+    inflater->next_in = nullptr;
+    inflater->avail_in = 0;
+    inputOffset_ = member->dataOffset;
+    inputLeft_ = static_cast<uint64_t>(member->compressedSize);
+  }
+  position = 0;
+  file->Seek(static_cast<int64_t>(member->dataOffset));
+  return true;
+}
+
+void ZipArchive::StartListing() {
+  listing_ = currentDirectory;
+  iterator = currentDirectory->children.begin();
+}
+
+bool ZipArchive::NextEntry(std::u16string& name, bool& isDirectory, uint64_t& size) {
+  if (!listing_ || iterator == listing_->children.end()) return false;
+  name = iterator->first;
+  isDirectory = iterator->second->isDirectory;
+  size = isDirectory ? 0 : iterator->second->uncompressedSize;
+  ++iterator;
+  return true;
+}
+
+bool ZipArchive::SingleMemberName(std::u16string& name) {
+  if (root->children.size() != 1 || root->children.begin()->second->isDirectory) return false;
+  name = root->children.begin()->first;
+  return true;
+}
+
+uint32_t ZipArchive::Length() { return member ? member->uncompressedSize : 0; }
+
+void ZipArchive::Rewind() {
+  if (position == 0) return;
+  position = 0;
+  if (member->compressedSize >= 0) {
+    inflateReset(inflater);
+    inflater->next_in = nullptr;
+    inflater->avail_in = 0;
+    inputOffset_ = member->dataOffset;
+    inputLeft_ = static_cast<uint64_t>(member->compressedSize);
+  }
+}
+
+void ZipArchive::Seek(uint32_t p) {
+  if (!member) return;
+  p &= BlockMask;
+  if (p >= member->uncompressedSize) {
+    position = member->uncompressedSize;
+    return;
+  }
+  if (p == 0) {
+    Rewind();
+    return;
+  }
+  if (member->compressedSize < 0) {
+    position = p;
+    return;
+  }
+  if (p == position) return;
+  if (p < position) Rewind();
+  if (scratch_.size() < BlockSize) scratch_.resize(BlockSize);
+  while (position < p) {
+    if (ReadBlock(scratch_.data()) < BlockSize) break;
+  }
+}
+
+uint32_t ZipArchive::ReadBlock(uint8_t* buffer) {
+  if (!member || position >= member->uncompressedSize) return 0;
+  // A member never yields more than its header promised, even if its data goes on.
+  const uint32_t room = std::min(BlockSize, member->uncompressedSize - position);
+  uint32_t produced;
+  if (member->compressedSize < 0) {
+    file->Seek(static_cast<int64_t>(member->dataOffset + position));
+    produced = file->Read(buffer, room);
+  } else {
+    produced = Inflate(buffer, room);
+  }
+  position += produced;
+  return produced;
+}
+
+uint32_t ZipArchive::Inflate(uint8_t* buffer, uint32_t room) {
+  z_stream* z = inflater;
+  z->next_out = buffer;
+  z->avail_out = room;
+  while (z->avail_out > 0) {
+    if (z->avail_in == 0 && inputLeft_ > 0) {
+      // Input stops at the member's end, so a broken stream cannot run on into the next member.
+      const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(inputBuffer.size(), inputLeft_));
+      file->Seek(static_cast<int64_t>(inputOffset_));
+      const uint32_t got = file->Read(inputBuffer.data(), want);
+      inputOffset_ += got;
+      inputLeft_ = got < want ? 0 : inputLeft_ - got;
+      z->next_in = inputBuffer.data();
+      z->avail_in = got;
+    }
+    // Z_OK means progress was made; anything else (the end, damage, input used up) ends the block.
+    if (inflate(z, Z_SYNC_FLUSH) != Z_OK) break;
+  }
+  return room - z->avail_out;
+}
+
+void ZipArchive::Describe(std::u16string& text) {
+  if (!member) {
+    text = u"No open file";
+  } else if (member->compressedSize < 0 || member->uncompressedSize < 1) {
+    text = u"ZIP, stored";
+  } else {
+    text = FormatText("ZIP, deflated (%.2f)", static_cast<double>(member->compressedSize) / member->uncompressedSize);
+  }
+}
+
+}  // namespace korvo
