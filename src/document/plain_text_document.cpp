@@ -1,6 +1,7 @@
 #include "document/plain_text_document.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/book_record.h"
 #include "sources/buffered_stream.h"
@@ -59,71 +60,142 @@ const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n,
   return scratch_.data();
 }
 
-int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
-  int32_t count = 0;
-  bool pendingSpace = false;
-  for (uint32_t i = 0; i < n; ++i) {
-    char16_t c = text[i];
-    if (c == kSoftHyphen) continue;
-    if (IsWhite(c)) {
-      pendingSpace = count > 0;
-      continue;
-    }
-    count += 1 + pendingSpace;
-    pendingSpace = false;
+namespace {
+
+// Branch-free: word boundaries come every few characters and would defeat prediction.
+struct ShownCounter {
+  uint32_t count = 0;
+  uint32_t pendingSpace = 0;
+  void Add(char16_t c) {
+    const uint32_t white = c < 0x21;
+    const uint32_t shown = (1 - white) & (c != kSoftHyphen);
+    count += shown + (shown & pendingSpace);
+    pendingSpace = (pendingSpace & (1 - shown)) | (white & (count > 0));
   }
-  return count;
+};
+
+}  // namespace
+
+int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
+  ShownCounter counter;
+  for (uint32_t i = 0; i < n; ++i) counter.Add(text[i]);
+  return static_cast<int32_t>(counter.count);
+}
+
+int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n) {
+  // Without soft hyphens the count is the shown characters plus one space for every
+  // white-to-text step after the first text; each byte is looked at on its own.
+  uint32_t text = 0;
+  uint32_t steps = 0;
+  uint32_t soft = 0;
+  uint32_t previousWhite = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t c = table[bytes[i]];
+    const uint32_t white = c < 0x21;
+    const uint32_t isSoft = c == kSoftHyphen;
+    const uint32_t shown = 1 - white - isSoft;
+    text += shown;
+    steps += previousWhite & shown;
+    soft |= isSoft;
+    previousWhite = white;
+  }
+  if (soft) {
+    ShownCounter counter;
+    for (uint32_t i = 0; i < n; ++i) counter.Add(table[bytes[i]]);
+    return static_cast<int32_t>(counter.count);
+  }
+  if (text > 0 && table[bytes[0]] < 0x21) --steps;  // the step out of leading white space adds nothing
+  return static_cast<int32_t>(text + steps);
 }
 
 void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start) {
-  uint32_t units;
-  const char16_t* text = DecodeBytes(bytes, n, &units);
-  int32_t shown = ShownLength(text, units);
+  int32_t shown;
+  if (const BuiltinTable* table = codePage_ ? codePage_->builtinTable : nullptr) {
+    // The five built-in code pages decode one byte to one character through their table:
+    // count straight from the bytes, without decoding the text first.
+    shown = ShownLength(table->unicode, bytes, n);
+  } else {
+    uint32_t units;
+    const char16_t* text = DecodeBytes(bytes, n, &units);
+    shown = ShownLength(text, units);
+  }
   auto* r = static_cast<Record*>(paragraphs_.Append());
   *r = Record{start, total_, static_cast<int32_t>(n)};
   total_ += shown;
 }
 
 void PlainTextDocument::Scan() {
+  // Only a line feed, a carriage return or a space can end a paragraph; runs of other
+  // bytes are copied whole.
+  bool mayEnd[256] = {};
+  mayEnd[0x0A] = mayEnd[0x0D] = true;
+  mayEnd[value_ & 0xFF] = true;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  const uint64_t below = (value_ & 0xFF) == 0x20 ? 0x21 : 0x0E;
+  const bool utf8 = codePage_ && codePage_->id == 65001;
   uint8_t buffer[kParagraphBytes];
   uint32_t fill = 0;
   uint32_t window = 0;
   uint32_t start = reader->Tell();
-  const uint32_t mask = mask_;
-  const uint32_t value = value_;
-  const bool utf8 = codePage_ && codePage_->id == 65001;
-  for (int b; (b = reader->ReadByte()) >= 0;) {
-    window = (window << 8) | static_cast<uint32_t>(b);
-    const bool ends = (window & 0xFFFF) == 0x0A0A || (window & 0xFFFF) == 0x0D0D || window == 0x0D0A0D0A ||
-                      (window & mask) == value;
-    if (fill < kParagraphBytes) {
-      if (!ends) buffer[fill++] = static_cast<uint8_t>(b);
-      if (!ends) continue;
-    }
-    // The paragraph ends here; a byte that did not fit starts the next one.
-    const bool carried = fill == kParagraphBytes;
-    uint32_t keep = fill;
-    if (carried && utf8 && (b & 0xC0) == 0x80) {
-      // Never tear a UTF-8 character in two: cut before its lead byte instead.
-      for (uint32_t back = 1; back <= 3; ++back) {
-        uint8_t c = buffer[fill - back];
-        if ((c & 0xC0) == 0x80) continue;
-        if (c >= 0xC0) keep = fill - back;
-        break;
+  while (reader->Fill()) {
+    const uint8_t* data = reader->Current();
+    const uint32_t n = reader->Available();
+    const uint32_t base = reader->Tell();
+    uint32_t i = 0;
+    while (i < n) {
+      uint32_t limit = std::min(n, i + (kParagraphBytes - fill));
+      uint32_t j = i;
+      // Eight bytes at a time while none of them is below the smallest byte that may end a paragraph.
+      for (uint64_t x; j + 8 <= limit; j += 8) {
+        std::memcpy(&x, data + j, 8);
+        if ((x - kOnes * below) & ~x & kHighBits) break;
+      }
+      while (j < limit && !mayEnd[data[j]]) ++j;
+      if (j > i) {
+        std::memcpy(buffer + fill, data + i, j - i);
+        fill += j - i;
+        for (uint32_t k = j - i > 4 ? j - 4 : i; k < j; ++k) window = (window << 8) | data[k];
+        i = j;
+        if (i == n) break;
+      }
+      const uint8_t b = data[i++];
+      window = (window << 8) | b;
+      const bool ends = (window & 0xFFFF) == 0x0A0A || (window & 0xFFFF) == 0x0D0D || window == 0x0D0A0D0A ||
+                        (window & mask_) == value_;
+      if (fill < kParagraphBytes) {
+        if (!ends) {
+          buffer[fill++] = b;
+          continue;
+        }
+      }
+      // The paragraph ends here; a byte that did not fit starts the next one.
+      const bool carried = fill == kParagraphBytes;
+      uint32_t keep = fill;
+      if (carried && utf8 && (b & 0xC0) == 0x80) {
+        // Never tear a UTF-8 character in two: cut before its lead byte instead.
+        for (uint32_t back = 1; back <= 3; ++back) {
+          uint8_t c = buffer[fill - back];
+          if ((c & 0xC0) == 0x80) continue;
+          if (c >= 0xC0) keep = fill - back;
+          break;
+        }
+      }
+      const uint32_t after = base + i;  // the position after this byte
+      if (progress) progress->Progress(after);
+      AddParagraph(buffer, keep, start);
+      start = after;
+      if (carried) {
+        uint32_t moved = fill - keep;
+        std::memmove(buffer, buffer + keep, moved);
+        buffer[moved] = b;
+        fill = moved + 1;
+        start -= fill;
+      } else {
+        fill = 0;
       }
     }
-    if (progress) progress->Progress(reader->Tell());
-    AddParagraph(buffer, keep, start);
-    start = reader->Tell();
-    if (carried) {
-      uint32_t moved = fill - keep;
-      std::copy(buffer + keep, buffer + fill, buffer);
-      buffer[moved] = static_cast<uint8_t>(b);
-      fill = moved + 1;
-      start -= fill;
-    } else {
-      fill = 0;
-    }
+    reader->Advance(n);
   }
   if (progress) progress->Progress(reader->Tell());
   AddParagraph(buffer, fill, start);

@@ -28,6 +28,8 @@ class PlainTextDocument : public Document {
   // How many characters this text shows: white space (below U+0021) counts nothing at
   // either end and one space inside a run of text; the soft hyphen never shows.
   static int32_t ShownLength(const char16_t* text, uint32_t n);
+  // The same for single-byte text decoded through a 256-entry table.
+  static int32_t ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n);
 
  private:
   struct Record {

@@ -23,6 +23,18 @@ class BufferedStream {
     return ReadByteSlow();
   }
   uint32_t Read(void* destination, uint32_t count);
+
+  // Direct access for scanners that walk the bytes themselves: Fill makes bytes available
+  // at the read position (false at the end), Current and Available show them, Advance
+  // consumes some of them.
+  bool Fill() {
+    if (cursor_ < current_->length) return true;
+    Seek(Tell());
+    return cursor_ < current_->length;
+  }
+  const uint8_t* Current() const { return current_->data + cursor_; }
+  uint32_t Available() const { return current_->length - cursor_; }
+  void Advance(uint32_t n) { cursor_ += n; }
   uint32_t Length() const { return length_; }
   ByteStream& Stream() const { return *stream_; }
 

@@ -3,6 +3,8 @@
 // byte has a character. letterClass numbers the Russian letters (Yo as Ye) for detection.
 #include "text/builtin_tables.h"
 
+#include <cstring>
+
 namespace korvo {
 
 const BuiltinTable kBuiltinTables[kBuiltinTableCount] = {
@@ -287,8 +289,18 @@ uint32_t TableDecodedLength(const CodePage&, const uint8_t*, uint32_t n) { retur
 void TableDecode(const CodePage& page, const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity) {
   if (!bytes || !out) return;
   const char16_t* unicode = page.builtinTable->unicode;
-  uint32_t count = n < outCapacity ? n : outCapacity;
-  for (uint32_t i = 0; i < count; ++i) out[i] = unicode[bytes[i]];
+  const uint32_t count = n < outCapacity ? n : outCapacity;
+  uint32_t i = 0;
+  // Four units are packed and stored at once: the single 16-bit stores are what limit the
+  // plain loop.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; i + 4 <= count; i += 4) {
+    uint64_t units = uint64_t(unicode[bytes[i]]) | uint64_t(unicode[bytes[i + 1]]) << 16 |
+                     uint64_t(unicode[bytes[i + 2]]) << 32 | uint64_t(unicode[bytes[i + 3]]) << 48;
+    std::memcpy(out + i, &units, sizeof units);
+  }
+#endif
+  for (; i < count; ++i) out[i] = unicode[bytes[i]];
 }
 
 }  // namespace korvo

@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <climits>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -32,18 +33,26 @@ class CollatorCache {
   }
 
  private:
+  // An id ICU does not know sorts by the user's own locale. Without a language setting
+  // that is "en_US_POSIX", whose collation orders by code point and so tells case apart:
+  // the common root order serves instead.
+  static const char* UserLocale() {
+    const char* locale = uloc_getDefault();
+    return locale && !std::strstr(locale, "POSIX") ? locale : "";
+  }
+
   static UCollator* Open(uint32_t locale) {
     char name[ULOC_FULLNAME_CAPACITY];
     UErrorCode error = U_ZERO_ERROR;
     int32_t length = uloc_getLocaleForLCID(locale, name, sizeof name, &error);
-    // An id ICU does not know sorts by the user's own locale.
-    const char* icuLocale = U_SUCCESS(error) && length > 0 && length < static_cast<int32_t>(sizeof name) ? name : nullptr;
+    const bool known = U_SUCCESS(error) && length > 0 && length < static_cast<int32_t>(sizeof name);
+    const char* icuLocale = known ? name : UserLocale();
     error = U_ZERO_ERROR;
     UCollator* collator = ucol_open(icuLocale, &error);
-    if (U_FAILURE(error) && icuLocale) {
+    if (U_FAILURE(error)) {
       if (collator) ucol_close(collator);
       error = U_ZERO_ERROR;
-      collator = ucol_open(nullptr, &error);
+      collator = ucol_open("", &error);
     }
     if (U_FAILURE(error)) {
       if (collator) ucol_close(collator);

@@ -24,11 +24,18 @@ uint32_t Run(const uint8_t* p, uint32_t n, char16_t* out, uint32_t outCapacity) 
   while (p < end) {
     const uint8_t lead = *p;
     if (lead < 0x80) {
-      // Runs of ASCII dominate most texts: widen them eight bytes at a time.
+      if (kWrite) {
+        if (written == outCapacity) break;
+        out[written] = lead;
+      }
+      ++written;
+      ++p;
+      // A lone space between Cyrillic words is the common case; longer runs of ASCII are
+      // widened eight bytes at a time.
+      if (p == end || *p >= 0x80) continue;
       const uint8_t* runEnd = end;
       if (kWrite) {
         uint32_t room = outCapacity - written;
-        if (room == 0) break;
         if (static_cast<uint32_t>(end - p) > room) runEnd = p + room;
       }
       while (runEnd - p >= 8) {

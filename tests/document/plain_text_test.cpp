@@ -190,3 +190,29 @@ TEST(Book, SameFormatAndEncodingDoNotRebuild) {
 
 }  // namespace
 }  // namespace korvo
+
+namespace korvo {
+namespace {
+
+TEST(PlainText, TableCountAgreesWithCountingTheDecodedText) {
+  // The single-byte count takes a shortcut; it must give what decoding and counting give.
+  const BuiltinTable* table = GetBuiltinTable(FindCodePage(1251));
+  ASSERT_NE(table, nullptr);
+  const uint8_t alphabet[] = {' ', '\t', '\r', 'a', 'b', 0xAD, 0xE0, 0x98, 0x01, ' '};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    uint8_t bytes[24];
+    uint32_t n = round % 24;
+    for (uint32_t i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes[i] = alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    char16_t decoded[24];
+    for (uint32_t i = 0; i < n; ++i) decoded[i] = table->unicode[bytes[i]];
+    ASSERT_EQ(PlainTextDocument::ShownLength(table->unicode, bytes, n), PlainTextDocument::ShownLength(decoded, n))
+        << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace korvo

@@ -9,7 +9,9 @@
 namespace korvo {
 namespace {
 
-int Detect(const std::vector<uint8_t>& bytes) { return DetectCodePage(bytes.data(), static_cast<uint32_t>(bytes.size())); }
+int Detect(const std::vector<uint8_t>& bytes) {
+  return DetectCodePage(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
 
 std::vector<uint8_t> Utf8(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 

@@ -21,7 +21,9 @@ TEST(CodePageList, IsSortedAndAlwaysHoldsTheProgramsOwnPages) {
   for (int i = 0; i < count; ++i) {
     const CodePage* page = CodePageAt(i);
     ASSERT_NE(page, nullptr);
-    if (i > 0) EXPECT_LT(CodePageAt(i - 1)->id, page->id);
+    if (i > 0) {
+      EXPECT_LT(CodePageAt(i - 1)->id, page->id);
+    }
     EXPECT_EQ(FindCodePage(page->id), i);
     EXPECT_EQ(CodePageName(i), page->displayName);
     ASSERT_NE(page->decode, nullptr);
@@ -110,7 +112,9 @@ TEST(CodePageTables, MatchTheStandardMappingsAndNumberTheLetters) {
       error = U_ZERO_ERROR;
       ucnv_toUChars(converter, &unit, 1, &byte, 1, &error);
       bool undefined = std::find(e.undefined.begin(), e.undefined.end(), b) != e.undefined.end();
-      EXPECT_EQ(table.unicode[b], undefined ? u'\u00A0' : unit) << e.id << " byte " << b;
+      // ICU's IBM tables move a few control characters; the program keeps 0-127 as they are.
+      char16_t standard = b < 0x80 ? static_cast<char16_t>(b) : undefined ? u'\u00A0' : unit;
+      EXPECT_EQ(table.unicode[b], standard) << e.id << " byte " << b;
 
       char16_t ch = table.unicode[b];
       size_t number = upper.find(ch);
@@ -151,7 +155,9 @@ TEST(CodePageDecode, EveryEntryLengthAgreesWithDecode) {
     for (uint32_t n : {0u, 1u, 2u, 3u, 17u, 64u, 501u}) {
       for (int round = 0; round < 4; ++round) {
         std::vector<uint8_t> bytes(n);
-        for (uint8_t& b : bytes) b = round == 0 ? static_cast<uint8_t>('+' + random() % 64) : static_cast<uint8_t>(random());
+        // The first round stays in the printable range, where UTF-7 has its escapes.
+        for (uint8_t& b : bytes)
+          b = static_cast<uint8_t>(round == 0 ? '+' + random() % 64 : random());
         const uint32_t length = page.decodedLength(page, bytes.data(), n);
         ASSERT_LE(length, 2 * n + 2) << page.id;
         // Two buffers with different fillers: a unit is written where they agree afterwards.

@@ -43,8 +43,9 @@ TEST(Utf8Decoder, DecodesSequencesAndDropsOnlyBrokenLeads) {
       {"cut two-byte", Bytes({'A', 0xC3}), u"A"},
       {"cut three-byte", Bytes({'A', 0xE2, 0x82}), u"A"},
       {"cut four-byte", Bytes({'A', 0xF0, 0x9F, 0x98}), u"A"},
-      {"ASCII run longer than a word", Bytes({'0', '1', '2', '3', '4', '5', '6', '7', '8', 0xC3, 0xA9, '9'}),
-       u"012345678\u00E99"},
+      {"ASCII runs around a sequence that ends a word",
+       Bytes({'0', '1', '2', '3', '4', '5', '6', '7', 0xC3, 0xA9, '8', '9', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}),
+       u"01234567\u00E989abcdefgh"},
       {"empty", Bytes({}), u""},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.expected) << c.what;
@@ -69,7 +70,8 @@ TEST(Utf8Decoder, NeverWritesPastCapacityNorHalfAPair) {
 TEST(Utf8Decoder, LengthAgreesWithDecodeOnRandomBytes) {
   std::mt19937 random(20240611);
   // Mostly high bytes and continuation bytes, so that every branch of the decoder is taken.
-  const uint8_t alphabet[] = {'a', ' ', 0x41, 0x80, 0x9F, 0xBF, 0xC3, 0xD0, 0xDF, 0xE0, 0xE2, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const uint8_t alphabet[] = {'a',  ' ',  0x41, 0x80, 0x9F, 0xBF, 0xC3, 0xD0,
+                              0xDF, 0xE0, 0xE2, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   for (int round = 0; round < 3000; ++round) {
     std::vector<uint8_t> bytes(random() % 40);
     for (uint8_t& b : bytes) b = round % 2 ? alphabet[random() % sizeof alphabet] : static_cast<uint8_t>(random());
