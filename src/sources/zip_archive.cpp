@@ -142,6 +142,7 @@ bool ZipArchive::ReadDirectory() {
       continue;
     }
     name.resize(nameLength);
+    file->Seek(static_cast<int64_t>(offset + kLocalHeaderSize));
     if (file->Read(&name[0], nameLength) < nameLength) return false;
     if (name.back() != '/') {
       // A stored member is as long as the bytes it occupies, whatever its header claims.

@@ -280,10 +280,6 @@ const BuiltinTable kBuiltinTables[kBuiltinTableCount] = {
      }},
 };
 
-}  // namespace korvo
-
-namespace korvo {
-
 uint32_t TableDecodedLength(const CodePage&, const uint8_t*, uint32_t n) { return n; }
 
 void TableDecode(const CodePage& page, const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity) {

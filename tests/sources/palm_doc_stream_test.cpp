@@ -116,7 +116,7 @@ TEST_F(PalmDocStreamTest, UnpacksEachKindOfCode) {
     std::string stored;
     std::string text;
   } cases[] = {
-      {"bytes that stand for themselves", std::string("\x00\x09Az\x7F", 5), std::string("\x00\x09Az\x7F", 5)},
+      {"bytes that stand for themselves", std::string("\x00\x09" "Az\x7F", 5), std::string("\x00\x09" "Az\x7F", 5)},
       {"literal run", "A\x03\x80\x01\xFF" "B", "A\x80\x01\xFF" "B"},
       {"space pairs", "\xC1\xE2", " A b"},
       {"back reference", "abc\x80\x1A", "abcabcab"},

@@ -1,0 +1,136 @@
+#include "document/opener.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "bookmarks/bookmark_store.h"
+#include "document/book.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "sources/buffered_stream.h"
+#include "support/pdb_builder.h"
+#include "support/tcr_builder.h"
+#include "support/temp_dir.h"
+#include "support/zip_writer.h"
+
+namespace korvo {
+namespace {
+
+using namespace korvo::testing;
+
+std::u16string FirstParagraph(const Book& book) {
+  Paragraph p = book.GetParagraph(0, 0);
+  return std::u16string(p.text.Data(), p.length);
+}
+
+std::u16string Compression(const Book& book) {
+  std::u16string text;
+  book.Reader()->Stream().Describe(text);
+  return text;
+}
+
+TEST(Opener, FindsTheSourceAPathNames) {
+  TempDir dir;
+  const std::string text = "Inside the archive\nsecond line\n";
+  ZipWriter zip;
+  zip.AddDeflated("root.txt", text);
+  zip.AddStored("shelf/novel/book.txt", "Deep book\n");
+  zip.AddDeflated("shelf/palm.pdb", BuildPdb("Palm text inside a zip\n").bytes);
+  const std::string archive = dir.WriteFile("books.zip", zip.Finish());
+  dir.WriteFile("real.zip/plain.txt", "A real folder named like an archive\n");
+  dir.WriteFile("palm.pdb", BuildPdb("Packed Palm text\nand more\n").bytes);
+  dir.WriteFile("text.tcr", BuildTcrFile("Packed TCR text\nand more\n"));
+
+  struct Case {
+    std::string path;
+    std::u16string first;  // empty: the path must not open
+    std::u16string compression;
+  } cases[] = {
+      {archive + "/root.txt", u"Inside the archive", u"ZIP, deflated"},
+      {archive + "/shelf/novel/book.txt", u"Deep book", u"ZIP, stored"},
+      {archive + "/shelf/book.txt", u"", u""},             // a missing member does not fall back
+      {archive + "/novel/book.txt", u"", u""},             // nor does a missing directory
+      {archive + "/shelf/novel/missing.txt", u"", u""},
+      {archive, u"PK ", u"None"},  // the archive itself opens as a file
+      {dir.Path() + "/real.zip/plain.txt", u"A real folder named like an archive", u"None"},
+      {dir.Path() + "/palm.pdb", u"Packed Palm text", u"PDB, packed"},
+      {dir.Path() + "/text.tcr", u"Packed TCR text", u"TCR, packed"},
+      {archive + "/shelf/palm.pdb", u"", u"ZIP, deflated"},  // a member is not unpacked as PalmDOC
+      {dir.Path() + "/nothing/here.txt", u"", u""},
+      {"relative-without-slash", u"", u""},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Book> book = OpenBook(FromUtf8(c.path));
+    bool mustOpen = !c.first.empty() || !c.compression.empty();
+    ASSERT_EQ(book != nullptr, mustOpen) << c.path;
+    if (!book) continue;
+    if (!c.first.empty()) EXPECT_EQ(FirstParagraph(*book).substr(0, c.first.size()), c.first) << c.path;
+    EXPECT_EQ(Compression(*book).substr(0, c.compression.size()), c.compression) << c.path;
+  }
+}
+
+TEST(Opener, NulIsTheEmptyBookAndOnlyInCapitals) {
+  std::unique_ptr<Book> book = OpenBook(u"NUL");
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->Reader()->Length(), 0u);
+  EXPECT_EQ(book->ParagraphCount(0), 1);
+  EXPECT_FALSE(OpenBook(u"nul"));
+}
+
+TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
+  TempRegistry store;
+  TempDir dir;
+  Book::SetRecordFactory(&BookmarkStore::Load);
+  const std::u16string good = dir.WriteFile16("good.txt", "Good book\n\nstill good\n");
+  {
+    std::unique_ptr<Book> book = OpenBook(good);
+    ASSERT_TRUE(book);
+    book->SavePosition(TextPosition(2, 3));
+  }
+  std::mt19937 random(99);
+  std::string noise(70000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  ZipWriter lying;
+  ZipMemberOptions options;
+  options.localUncompressedSize = 0x7FFFFFFF;
+  lying.Add("huge.txt", std::string(5000, 'x'), options);
+  std::string truncatedZip = lying.Finish().substr(0, 40);
+  PdbFile pdb = BuildPdb(std::string(20000, 'p'));
+  SetRecordOffset(pdb.bytes, 2, 0xFFFFFF00u);  // a record far outside the file
+  std::string tcr = BuildTcrFile("short text\n").substr(0, 100);  // the dictionary cut short
+
+  const std::pair<std::string, std::string> files[] = {
+      {"noise.zip", noise},        {"noise.pdb", noise},  {"noise.tcr", noise}, {"noise.fb2", noise},
+      {"noise.jpg", noise},        {"empty.txt", ""},      {"lying.zip", lying.Finish()},
+      {"cut.zip", truncatedZip},   {"bad.pdb", pdb.bytes}, {"cut.tcr", tcr},
+      {"!!8-Bit!!.txt", "!!8-Bit!!"},
+  };
+  CapturedErrors errors;
+  for (const auto& [name, bytes] : files) {
+    std::u16string path = dir.WriteFile16(name, bytes);
+    std::unique_ptr<Book> book = OpenBook(path);
+    if (book) {
+      for (int32_t i = 0; i < book->ParagraphCount(0); ++i) book->GetParagraph(0, i);
+    }
+    // Opening a member of a damaged archive must fail cleanly too.
+    OpenBook(path + u"/huge.txt");
+  }
+  EXPECT_GE(errors.Count(), 2);  // the PDB and TCR damage is reported
+  // The other book and its record are intact.
+  std::unique_ptr<Book> book = OpenBook(good);
+  ASSERT_TRUE(book);
+  EXPECT_EQ(FirstParagraph(*book), u"Good book");
+  EXPECT_EQ(book->Record()->Position(), TextPosition(2, 3));
+  Book::SetRecordFactory(nullptr);
+}
+
+TEST(Opener, ADirectoryIsNotABook) {
+  TempDir dir;
+  dir.WriteFile("folder/inside.txt", "x");
+  EXPECT_FALSE(OpenBook(FromUtf8(dir.Path() + "/folder")));
+}
+
+}  // namespace
+}  // namespace korvo

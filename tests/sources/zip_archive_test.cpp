@@ -1,0 +1,446 @@
+#include "sources/zip_archive.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "platform/settings.h"
+#include "sources/stream_fixture.h"
+#include "support/zip_writer.h"
+
+namespace korvo {
+namespace {
+
+using testing::MixedText;
+using testing::ZipMemberOptions;
+using testing::ZipWriter;
+
+class ZipArchiveTest : public testing::SmallBlockTest {
+ protected:
+  // The archive, its directory read; null when ReadDirectory fails.
+  std::unique_ptr<ZipArchive> Archive(const std::string& bytes) {
+    auto archive = std::make_unique<ZipArchive>(WriteAndOpen(bytes));
+    if (!archive->ReadDirectory()) return nullptr;
+    return archive;
+  }
+  // The member's bytes through a BufferedStream, or "<absent>".
+  std::string Member(const std::string& bytes, const std::u16string& path) {
+    auto archive = Archive(bytes);
+    if (!archive) return "<unusable>";
+    size_t slash = path.rfind(u'/');
+    if (slash != std::u16string::npos && !archive->ChangeDirectory(path.substr(0, slash))) return "<absent>";
+    if (!archive->OpenMember(path.substr(slash == std::u16string::npos ? 0 : slash + 1))) return "<absent>";
+    BufferedStream reader(std::move(archive));
+    return testing::ReadAll(reader);
+  }
+  static std::vector<std::string> Listing(ZipArchive& archive) {
+    std::vector<std::string> names;
+    archive.StartListing();
+    std::u16string name;
+    bool isDirectory;
+    uint64_t size;
+    while (archive.NextEntry(name, isDirectory, size))
+      names.push_back(ToUtf8(name) + (isDirectory ? "/" : ":" + std::to_string(size)));
+    return names;
+  }
+};
+
+ZipMemberOptions With(void (*change)(ZipMemberOptions&)) {
+  ZipMemberOptions o;
+  change(o);
+  return o;
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+TEST_F(ZipArchiveTest, DirectoryIsReadOrTheArchiveRefused) {
+  const std::string text = MixedText(5000, 1);
+  auto simple = [&] {
+    ZipWriter w;
+    w.AddDeflated("a.txt", text);
+    w.AddStored("b.txt", text);
+    return w;
+  };
+  auto twoWith = [&](const char* first, const char* second) {
+    ZipWriter w;
+    w.AddStored(first, "1");
+    w.AddStored(second, "2");
+    return w.Finish();
+  };
+  auto localSize = [&](uint32_t size) {
+    ZipWriter w = simple();
+    Put32(w.Body(), w.Entries()[0].localOffset + 18, size);
+    return w.Finish();
+  };
+  auto descriptors = [&](bool signature) {
+    ZipWriter w;
+    ZipMemberOptions o;
+    o.dataDescriptor = true;
+    o.descriptorSignature = signature;
+    w.Add("a.txt", text, o);
+    o.method = 0;
+    w.Add("b.txt", text, o);
+    w.AddDeflated("c.txt", text);
+    return w.Finish();
+  };
+  std::string noName = simple().Finish();
+  noName[26] = noName[27] = 0;
+  std::string descriptorWithoutCentral = descriptors(true);
+  descriptorWithoutCentral.resize(descriptorWithoutCentral.find("PK\x01\x02"));
+  std::mt19937 random(3);
+  std::string noise(4000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool usable;
+  } cases[] = {
+      {"plain archive", simple().Finish(), true},
+      {"data descriptors with signature", descriptors(true), true},
+      {"data descriptors without signature", descriptors(false), true},
+      {"deflate level hints in the flags",
+       [&] {
+         ZipWriter w;
+         w.Add("a.txt", text, With([](ZipMemberOptions& o) { o.extraFlags = 0x0002; }));
+         w.Add("b.txt", text, With([](ZipMemberOptions& o) { o.extraFlags = 0x0004; }));
+         return w.Finish();
+       }(),
+       true},
+      {"something before the first header", "MZ" + simple().Finish(), false},
+      {"empty file", "", false},
+      {"only an end record", ZipWriter().Finish(), false},
+      {"cut inside a header", simple().Finish().substr(0, 20), false},
+      {"cut inside a name", simple().Finish().substr(0, 32), false},
+      {"cut inside the data", simple().Finish().substr(0, 200), false},
+      {"empty name", noName, false},
+      {"duplicate member", twoWith("a.txt", "a.txt"), false},
+      {"member, then a directory of its name", twoWith("a", "a/b.txt"), false},
+      {"directory, then a member of its name", twoWith("a/b.txt", "a"), false},
+      {"size claims more than the data", localSize(1 << 30), false},
+      {"size claims less than the data", localSize(100), false},
+      {"descriptor but no central directory", descriptorWithoutCentral, false},
+      {"random bytes", noise, false},
+      {"random bytes after a local signature", "PK\x03\x04" + noise, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Archive(c.bytes) != nullptr, c.usable) << c.name;
+}
+
+TEST_F(ZipArchiveTest, MembersReadBackWhateverTheirSize) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{8192}, size_t{8193}, size_t{100000}}) {
+    const std::string text = MixedText(size, static_cast<unsigned>(size));
+    ZipWriter w;
+    w.AddStored("stored", text);
+    w.AddDeflated("deflated", text);
+    w.Add("stored after", text, With([](ZipMemberOptions& o) { o.method = 0, o.dataDescriptor = true; }));
+    w.Add("deflated after", text, With([](ZipMemberOptions& o) { o.dataDescriptor = true; }));
+    w.AddDeflated("tail", "the end");
+    const std::string zip = w.Finish();
+    for (const char16_t* name : {u"stored", u"deflated", u"stored after", u"deflated after"}) {
+      SCOPED_TRACE(ToUtf8(name) + " of " + std::to_string(size));
+      auto archive = Archive(zip);
+      ASSERT_TRUE(archive);
+      ASSERT_TRUE(archive->OpenMember(name));
+      EXPECT_EQ(archive->Length(), size);
+      BufferedStream reader(std::move(archive));
+      EXPECT_EQ(testing::ReadAll(reader), text);
+      EXPECT_EQ(testing::FirstScatteredMismatch(reader, text, 2), -1);
+    }
+  }
+}
+
+TEST_F(ZipArchiveTest, StoredMemberEndsAtItsSizeThoughMoreDataFollows) {
+  const std::string text = MixedText(8192 + 100, 4);
+  ZipWriter w;
+  w.AddStored("a", text);
+  w.AddStored("b", std::string(20000, 'b'));
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive && archive->OpenMember(u"a"));
+  std::vector<uint8_t> block(BlockSize);
+  EXPECT_EQ(archive->ReadBlock(block.data()), 8192u);
+  EXPECT_EQ(archive->ReadBlock(block.data()), 100u);
+  EXPECT_EQ(std::string(block.begin(), block.begin() + 100), text.substr(8192));
+  EXPECT_EQ(archive->ReadBlock(block.data()), 0u);
+}
+
+TEST_F(ZipArchiveTest, SeekingBackInADeflatedMemberGivesTheSameBytes) {
+  const std::string text = MixedText(60000, 5);
+  ZipWriter w;
+  w.AddDeflated("a", text);
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive && archive->OpenMember(u"a"));
+  std::vector<uint8_t> block(BlockSize);
+  for (uint32_t at : {5u * 8192, 8192u, 8192u + 17, 0u, 7u * 8192, 3u * 8192, 60000u}) {
+    archive->Seek(at);
+    uint32_t start = at & BlockMask;
+    uint32_t n = archive->ReadBlock(block.data());
+    EXPECT_EQ(n, std::min<size_t>(8192, text.size() > start ? text.size() - start : 0)) << at;
+    EXPECT_EQ(std::string(block.begin(), block.begin() + n), text.substr(std::min<size_t>(start, text.size()), n))
+        << at;
+  }
+}
+
+TEST_F(ZipArchiveTest, OnlyStoredAndDeflatedMembersAreListed) {
+  ZipWriter w;
+  w.AddDeflated("a.txt", "alpha");
+  w.Add("b.bz2", "bzip2 data", With([](ZipMemberOptions& o) { o.method = 12; }));
+  w.Add("secret.txt", "encrypted", With([](ZipMemberOptions& o) { o.method = 0, o.extraFlags = 0x0001; }));
+  w.AddStored("c.txt", "gamma");
+  w.AddDirectory("empty");
+  const std::string zip = w.Finish();
+  auto archive = Archive(zip);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"a.txt:5", "c.txt:5"}));
+  EXPECT_FALSE(archive->OpenMember(u"b.bz2"));
+  EXPECT_EQ(Member(zip, u"c.txt"), "gamma");
+}
+
+TEST_F(ZipArchiveTest, MemberPathsBuildTheDirectoryTree) {
+  ZipWriter w;
+  w.AddStored("books/fiction/novel.txt", "novel");
+  w.AddStored("books/poems.txt", "poems");
+  w.AddStored("top.txt", "top");
+  w.AddStored("books//odd.txt", "odd");
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive);
+  struct Step {
+    const char16_t* path;
+    bool ok;
+    std::vector<std::string> listing;  // of the current directory after the step
+  } steps[] = {
+      {u"..", false, {"books/", "top.txt:3"}},
+      {u"books/fiction", true, {"novel.txt:5"}},
+      {u"..", true, {"fiction/", "odd.txt:3", "poems.txt:5"}},
+      {u"/top.txt", false, {"fiction/", "odd.txt:3", "poems.txt:5"}},
+      {u"/missing", false, {"fiction/", "odd.txt:3", "poems.txt:5"}},
+      {u"fiction/missing", false, {"fiction/", "odd.txt:3", "poems.txt:5"}},
+      {u"/books/fiction", true, {"novel.txt:5"}},
+      {u"../..", true, {"books/", "top.txt:3"}},
+      {u"books/fiction/../fiction", true, {"novel.txt:5"}},
+      {u"/", true, {"books/", "top.txt:3"}},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(archive->ChangeDirectory(s.path), s.ok) << ToUtf8(s.path);
+    EXPECT_EQ(Listing(*archive), s.listing) << ToUtf8(s.path);
+  }
+  EXPECT_FALSE(archive->OpenMember(u"books"));  // a directory is not a member
+  ASSERT_TRUE(archive->ChangeDirectory(u"/books"));
+  EXPECT_TRUE(archive->OpenMember(u"poems.txt"));
+  EXPECT_FALSE(archive->OpenMember(u"novel.txt"));  // not in the current directory
+}
+
+TEST_F(ZipArchiveTest, ChangingDirectoryEndsTheListing) {
+  ZipWriter w;
+  w.AddStored("a/1", "1");
+  w.AddStored("a/2", "2");
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive && archive->ChangeDirectory(u"a"));
+  std::u16string name;
+  bool isDirectory;
+  uint64_t size;
+  archive->StartListing();
+  ASSERT_TRUE(archive->NextEntry(name, isDirectory, size));
+  EXPECT_FALSE(archive->ChangeDirectory(u"nowhere"));
+  EXPECT_TRUE(archive->NextEntry(name, isDirectory, size));  // a failed change leaves it going
+  ASSERT_TRUE(archive->ChangeDirectory(u".."));
+  EXPECT_FALSE(archive->NextEntry(name, isDirectory, size));
+}
+
+TEST_F(ZipArchiveTest, SingleMemberNameNeedsOneMemberAloneInTheRoot) {
+  struct Case {
+    std::vector<std::string> names;
+    bool expected;
+  } cases[] = {
+      {{"book.fb2"}, true},
+      {{"dir/book.fb2"}, false},
+      {{"a", "b"}, false},
+  };
+  for (const Case& c : cases) {
+    ZipWriter w;
+    for (const auto& n : c.names) w.AddStored(n, "x");
+    auto archive = Archive(w.Finish());
+    ASSERT_TRUE(archive);
+    std::u16string name;
+    EXPECT_EQ(archive->SingleMemberName(name), c.expected) << c.names[0];
+    if (c.expected) {
+      EXPECT_EQ(name, FromUtf8(c.names[0]));
+    }
+  }
+}
+
+TEST_F(ZipArchiveTest, NamesAreDecodedByTheSettingTheHostOrTheUtf8Flag) {
+  testing::TempRegistry registry;
+  const std::string cp1251 = "\xCA\xED\xE8\xE3\xE0";  // "Книга" in each encoding
+  const std::string koi8 = "\xEB\xCE\xC9\xC7\xC1";
+  const std::string cp866 = "\x8A\xAD\xA8\xA3\xA0";
+  const std::string utf8 = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0";
+  struct Case {
+    const char16_t* setting;
+    uint8_t host;
+    bool utf8Flag;
+    std::string name;
+  } cases[] = {
+      {u"", 11, false, cp1251},        {u"", 5, false, koi8},           {u"", 0, false, cp866},
+      {u"", 3, false, cp866},          {u"koi8-r", 11, false, koi8},    {u"no such page", 11, false, cp1251},
+      {u"", 11, true, utf8},           {u"koi8-r", 0, true, utf8},      {u"windows-1251", 5, false, cp1251},
+  };
+  for (const Case& c : cases) {
+    Settings::SetString(u"Parameters", u"ZipEncoding", c.setting);
+    ZipWriter w;
+    ZipMemberOptions o;
+    o.method = 0;
+    o.hostSystem = c.host;
+    o.utf8Name = c.utf8Flag;
+    w.Add(c.name + "/" + c.name + ".txt", "book", o);
+    auto archive = Archive(w.Finish());
+    ASSERT_TRUE(archive);
+    SCOPED_TRACE(ToUtf8(c.setting) + ", host " + std::to_string(c.host) + (c.utf8Flag ? ", UTF-8" : ""));
+    EXPECT_TRUE(archive->ChangeDirectory(u"Книга"));
+    EXPECT_TRUE(archive->OpenMember(u"Книга.txt"));
+  }
+}
+
+TEST_F(ZipArchiveTest, NamesThatDecodeAlikeLeaveTheLaterOne) {
+  testing::TempRegistry registry;
+  ZipWriter w;
+  ZipMemberOptions o;
+  o.method = 0;
+  o.hostSystem = 11;
+  w.Add("\xCA\xED\xE8\xE3\xE0", "windows-1251", o);
+  o.utf8Name = true;
+  w.Add("\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0", "utf-8", o);
+  const std::string zip = w.Finish();
+  auto archive = Archive(zip);
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"Книга:5"}));
+  EXPECT_EQ(Member(zip, u"Книга"), "utf-8");
+}
+
+TEST_F(ZipArchiveTest, LyingSizesGiveShortOrCutStreams) {
+  const std::string text = MixedText(30000, 6);
+  auto withLocalSize = [&](uint16_t method, uint32_t size) {
+    ZipWriter w;
+    ZipMemberOptions o;
+    o.method = method;
+    o.localUncompressedSize = size;
+    w.Add("a", text, o);
+    return w.Finish();
+  };
+  // 10000 good bytes, flushed to a byte boundary, then a block of the reserved type 3.
+  std::string damaged = [&] {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(20000, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = 10000;
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FULL_FLUSH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    ZipWriter w;
+    w.AddPrepacked("a", out + "\x07\xFF\xFF\xFF", 30000, 0);
+    return w.Finish();
+  }();
+  struct Case {
+    const char* name;
+    std::string zip;
+    uint32_t length;
+    std::string expected;
+  } cases[] = {
+      {"deflated, size claims more", withLocalSize(8, 30000 + 9000), 39000, text},
+      {"deflated, size claims less", withLocalSize(8, 20000), 20000, text.substr(0, 20000)},
+      {"stored, size claims more", withLocalSize(0, 40000), 30000, text},
+      {"stored, size claims less", withLocalSize(0, 100), 100, text.substr(0, 100)},
+      {"damaged deflate data", damaged, 30000, text.substr(0, 10000)},
+  };
+  for (const Case& c : cases) {
+    auto archive = Archive(c.zip);
+    ASSERT_TRUE(archive) << c.name;
+    ASSERT_TRUE(archive->OpenMember(u"a"));
+    EXPECT_EQ(archive->Length(), c.length) << c.name;
+    BufferedStream reader(std::move(archive));
+    EXPECT_EQ(testing::ReadAll(reader), c.expected) << c.name;
+  }
+}
+
+TEST_F(ZipArchiveTest, HugeMemberCostsBlocksNotItsSize) {
+  const uint32_t size = 1u << 30;
+  const std::string packed = testing::RawDeflateZeros(size);
+  ZipWriter w;
+  w.AddPrepacked("zeros", packed, size, 0);
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive && archive->OpenMember(u"zeros"));
+  EXPECT_EQ(archive->Length(), size);
+  struct mallinfo2 before = mallinfo2();
+  std::vector<uint8_t> block(BlockSize, 0xFF);
+  archive->Seek(size - 1);  // inflates the whole member, block by block
+  ASSERT_EQ(archive->ReadBlock(block.data()), 8192u);
+  EXPECT_EQ(block, std::vector<uint8_t>(8192, 0));
+  struct mallinfo2 after = mallinfo2();
+  EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + (4u << 20));
+  EXPECT_EQ(archive->ReadBlock(block.data()), 0u);
+}
+
+TEST_F(ZipArchiveTest, DescribesTheOpenMember) {
+  const std::string text = MixedText(40000, 7);
+  ZipWriter w;
+  w.AddStored("stored", text);
+  w.AddDeflated("deflated", text);
+  w.AddDeflated("empty", "");
+  const std::string zip = w.Finish();
+  auto archive = Archive(zip);
+  ASSERT_TRUE(archive);
+  std::u16string text16;
+  archive->Describe(text16);
+  EXPECT_EQ(text16, u"No open file");
+  EXPECT_EQ(archive->Length(), 0u);
+  ASSERT_TRUE(archive->OpenMember(u"stored"));
+  archive->Describe(text16);
+  EXPECT_EQ(text16, u"ZIP, stored");
+  ASSERT_TRUE(archive->OpenMember(u"empty"));
+  archive->Describe(text16);
+  EXPECT_EQ(text16, u"ZIP, stored");
+  ASSERT_TRUE(archive->OpenMember(u"deflated"));
+  archive->Describe(text16);
+  EXPECT_EQ(text16, FormatText("ZIP, deflated (%.2f)", double(w.Entries()[1].compressedSize) / text.size()));
+}
+
+TEST_F(ZipArchiveTest, SurvivesRandomDamageAndTruncation) {
+  ZipWriter w;
+  w.AddDeflated("dir/a.txt", MixedText(20000, 8));
+  w.Add("b.txt", MixedText(9000, 9), With([](ZipMemberOptions& o) { o.dataDescriptor = true; }));
+  w.AddStored("c.txt", MixedText(3000, 10));
+  const std::string base = w.Finish();
+  std::mt19937 random(11);
+  auto readEverything = [&](const std::string& bytes) {
+    auto archive = Archive(bytes);
+    if (!archive) return;
+    for (const char16_t* dir : {u"/", u"/dir"}) {
+      if (!archive->ChangeDirectory(dir)) continue;
+      for (const std::string& entry : Listing(*archive)) {
+        if (entry.back() == '/') continue;
+        if (!archive->OpenMember(FromUtf8(entry.substr(0, entry.rfind(':'))))) continue;
+        std::vector<uint8_t> block(BlockSize);
+        uint32_t total = 0;
+        for (uint32_t n; (n = archive->ReadBlock(block.data())) > 0;) total += n;
+        EXPECT_LE(total, archive->Length());
+        archive->Seek(archive->Length() / 2);
+        archive->ReadBlock(block.data());
+      }
+    }
+  };
+  for (size_t cut = 0; cut < base.size(); cut += 97) readEverything(base.substr(0, cut));
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = base;
+    for (int h = 0; h < 6; ++h) bytes[random() % bytes.size()] = static_cast<char>(random());
+    readEverything(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace korvo
