@@ -7,6 +7,7 @@
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
 #include "text/code_page.h"
+#include "text/utf8_decoder.h"
 
 namespace korvo {
 
@@ -53,6 +54,12 @@ const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n,
     *length = 0;
     return nullptr;
   }
+  if (codePage_->id == 65001) {
+    // UTF-8 never gives more units than bytes: decode in one pass instead of counting first.
+    if (scratch_.size() < n) scratch_.resize(n);
+    *length = Utf8Decode(bytes, n, scratch_.data(), n);
+    return scratch_.data();
+  }
   uint32_t units = codePage_->decodedLength(*codePage_, bytes, n);
   if (scratch_.size() < units) scratch_.resize(units);
   codePage_->decode(*codePage_, bytes, n, scratch_.data(), units);
@@ -62,35 +69,17 @@ const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n,
 
 namespace {
 
-// Branch-free: word boundaries come every few characters and would defeat prediction.
-struct ShownCounter {
-  uint32_t count = 0;
-  uint32_t pendingSpace = 0;
-  void Add(char16_t c) {
-    const uint32_t white = c < 0x21;
-    const uint32_t shown = (1 - white) & (c != kSoftHyphen);
-    count += shown + (shown & pendingSpace);
-    pendingSpace = (pendingSpace & (1 - shown)) | (white & (count > 0));
-  }
-};
-
-}  // namespace
-
-int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
-  ShownCounter counter;
-  for (uint32_t i = 0; i < n; ++i) counter.Add(text[i]);
-  return static_cast<int32_t>(counter.count);
-}
-
-int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n) {
-  // Without soft hyphens the count is the shown characters plus one space for every
-  // white-to-text step after the first text; each byte is looked at on its own.
+// Without soft hyphens the count is the shown characters plus one space for every
+// white-to-text step after the first text, so each character is looked at on its own;
+// with them (they are rare) the characters are walked in order.
+template <typename CharAt>
+int32_t CountShown(uint32_t n, CharAt charAt) {
   uint32_t text = 0;
   uint32_t steps = 0;
   uint32_t soft = 0;
   uint32_t previousWhite = 0;
   for (uint32_t i = 0; i < n; ++i) {
-    const char16_t c = table[bytes[i]];
+    const char16_t c = charAt(i);
     const uint32_t white = c < 0x21;
     const uint32_t isSoft = c == kSoftHyphen;
     const uint32_t shown = 1 - white - isSoft;
@@ -99,13 +88,33 @@ int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* byt
     soft |= isSoft;
     previousWhite = white;
   }
-  if (soft) {
-    ShownCounter counter;
-    for (uint32_t i = 0; i < n; ++i) counter.Add(table[bytes[i]]);
-    return static_cast<int32_t>(counter.count);
+  if (!soft) {
+    if (text > 0 && charAt(0) < 0x21) --steps;  // the step out of leading white space adds nothing
+    return static_cast<int32_t>(text + steps);
   }
-  if (text > 0 && table[bytes[0]] < 0x21) --steps;  // the step out of leading white space adds nothing
-  return static_cast<int32_t>(text + steps);
+  uint32_t count = 0;
+  bool pendingSpace = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t c = charAt(i);
+    if (c == kSoftHyphen) continue;
+    if (c < 0x21) {
+      pendingSpace = count > 0;
+    } else {
+      count += 1 + pendingSpace;
+      pendingSpace = false;
+    }
+  }
+  return static_cast<int32_t>(count);
+}
+
+}  // namespace
+
+int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
+  return CountShown(n, [text](uint32_t i) { return text[i]; });
+}
+
+int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n) {
+  return CountShown(n, [table, bytes](uint32_t i) { return table[bytes[i]]; });
 }
 
 void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start) {

@@ -194,23 +194,43 @@ TEST(Book, SameFormatAndEncodingDoNotRebuild) {
 namespace korvo {
 namespace {
 
-TEST(PlainText, TableCountAgreesWithCountingTheDecodedText) {
-  // The single-byte count takes a shortcut; it must give what decoding and counting give.
+// The rule itself, walked character by character.
+int32_t ReferenceCount(const std::u16string& text) {
+  int32_t count = 0;
+  bool pendingSpace = false;
+  for (char16_t c : text) {
+    if (c == 0xAD) continue;
+    if (c < 0x21) {
+      pendingSpace = count > 0;
+    } else {
+      count += 1 + pendingSpace;
+      pendingSpace = false;
+    }
+  }
+  return count;
+}
+
+TEST(PlainText, ShownLengthFollowsTheRuleOnRandomText) {
+  // The counts take shortcuts; they must still give what the rule gives.
   const BuiltinTable* table = GetBuiltinTable(FindCodePage(1251));
   ASSERT_NE(table, nullptr);
   const uint8_t alphabet[] = {' ', '\t', '\r', 'a', 'b', 0xAD, 0xE0, 0x98, 0x01, ' '};
   uint32_t seed = 12345;
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     uint8_t bytes[24];
     uint32_t n = round % 24;
     for (uint32_t i = 0; i < n; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      bytes[i] = alphabet[(seed >> 16) % sizeof alphabet];
+      // Every third round has no soft hyphen, so that both ways of counting are exercised.
+      do {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = alphabet[(seed >> 16) % sizeof alphabet];
+      } while (round % 3 == 0 && bytes[i] == 0xAD);
     }
-    char16_t decoded[24];
-    for (uint32_t i = 0; i < n; ++i) decoded[i] = table->unicode[bytes[i]];
-    ASSERT_EQ(PlainTextDocument::ShownLength(table->unicode, bytes, n), PlainTextDocument::ShownLength(decoded, n))
-        << "round " << round;
+    std::u16string decoded;
+    for (uint32_t i = 0; i < n; ++i) decoded += table->unicode[bytes[i]];
+    const int32_t expected = ReferenceCount(decoded);
+    ASSERT_EQ(PlainTextDocument::ShownLength(table->unicode, bytes, n), expected) << "round " << round;
+    ASSERT_EQ(PlainTextDocument::ShownLength(decoded.data(), n), expected) << "round " << round;
   }
 }
 
