@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/paragraph.h"
+#include "platform/pixel_buffer.h"
 #include "document/private_heap.h"
 #include "document/text_position.h"
 
@@ -29,13 +30,12 @@ enum FormatId : int32_t {
 constexpr int32_t FormatCount = 5;  // only these can be chosen or stored for a file
 const char16_t* FormatName(int32_t id);
 
-// A picture ready for the page; the document owns and caches it.
+// A picture ready for the page; the document owns and caches the bitmap.
 struct PictureInfo {
-  const void* bitmap = nullptr;
-  int32_t width = 0;
+  const PictureBitmap* bitmap = nullptr;
+  int32_t width = 0;   // as displayed, before rotation
   int32_t height = 0;
 };
-class DrawContext;
 
 class Document {
  public:
@@ -52,7 +52,10 @@ class Document {
   virtual int32_t ParagraphStart(int32_t part, int32_t index) = 0;
   virtual int32_t PartLength(int32_t part) = 0;
   virtual int32_t FindParagraph(int32_t part, int32_t charOffset) = 0;
-  virtual bool GetPicture(const char16_t* name, DrawContext* dc, int32_t maxWidth, int32_t maxHeight,
+  // The picture scaled to fit maxWidth x maxHeight and rotated for the page orientation
+  // (0, 900, 1800, 2700); transparent parts are blended over `background` (0x00BBGGRR),
+  // the drawing context's background colour.
+  virtual bool GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,
                           int32_t orientation, PictureInfo* out) {
     return false;
   }
