@@ -27,6 +27,10 @@ constexpr uint16_t kEncrypted = 0x0001;
 constexpr uint16_t kSizesFollowData = 0x0008;
 constexpr uint16_t kUtf8Name = 0x0800;
 
+// Packed input is read, and unpacked output made, in pieces of at least these sizes.
+constexpr uint32_t kInputBufferSize = 64 * 1024;
+constexpr uint32_t kInflateAhead = 256 * 1024;
+
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 
@@ -291,7 +295,9 @@ bool ZipArchive::OpenMember(const std::u16string& name) {
   if (found == currentDirectory->children.end() || found->second->isDirectory) return false;
   member = found->second.get();
   if (member->compressedSize >= 0) {
-    inputBuffer.resize(BlockSize);
+    inputBuffer.resize(std::max<uint32_t>(BlockSize, kInputBufferSize));
+    inflated_.resize(std::max<uint32_t>(BlockSize, kInflateAhead));
+    inflatedBegin_ = inflatedEnd_ = 0;
     if (inflater) {
       inflateReset(inflater);
     } else {
@@ -344,6 +350,7 @@ void ZipArchive::Rewind() {
     inflater->avail_in = 0;
     inputOffset_ = member->dataOffset;
     inputLeft_ = static_cast<uint64_t>(member->compressedSize);
+    inflatedBegin_ = inflatedEnd_ = 0;
   }
 }
 
@@ -364,31 +371,37 @@ void ZipArchive::Seek(uint32_t p) {
   }
   if (p == position) return;
   if (p < position) Rewind();
-  if (scratch_.size() < BlockSize) scratch_.resize(BlockSize);
-  while (position < p) {
-    if (ReadBlock(scratch_.data()) < BlockSize) break;
-  }
+  TakeInflated(nullptr, p - position);
 }
 
 uint32_t ZipArchive::ReadBlock(uint8_t* buffer) {
   if (!member || position >= member->uncompressedSize) return 0;
   // A member never yields more than its header promised, even if its data goes on.
   const uint32_t room = std::min(BlockSize, member->uncompressedSize - position);
-  uint32_t produced;
-  if (member->compressedSize < 0) {
-    file->Seek(static_cast<int64_t>(member->dataOffset + position));
-    produced = file->Read(buffer, room);
-  } else {
-    produced = Inflate(buffer, room);
-  }
+  if (member->compressedSize >= 0) return TakeInflated(buffer, room);
+  file->Seek(static_cast<int64_t>(member->dataOffset + position));
+  const uint32_t produced = file->Read(buffer, room);
   position += produced;
   return produced;
 }
 
-uint32_t ZipArchive::Inflate(uint8_t* buffer, uint32_t room) {
+uint32_t ZipArchive::TakeInflated(uint8_t* out, uint32_t count) {
+  uint32_t done = 0;
+  while (done < count) {
+    if (inflatedBegin_ == inflatedEnd_ && Refill() == 0) break;
+    const uint32_t n = std::min(count - done, inflatedEnd_ - inflatedBegin_);
+    if (out) std::memcpy(out + done, inflated_.data() + inflatedBegin_, n);
+    inflatedBegin_ += n;
+    done += n;
+  }
+  position += done;
+  return done;
+}
+
+uint32_t ZipArchive::Refill() {
   z_stream* z = inflater;
-  z->next_out = buffer;
-  z->avail_out = room;
+  z->next_out = inflated_.data();
+  z->avail_out = static_cast<uInt>(inflated_.size());
   while (z->avail_out > 0) {
     if (z->avail_in == 0 && inputLeft_ > 0) {
       // Input stops at the member's end, so a broken stream cannot run on into the next member.
@@ -400,10 +413,12 @@ uint32_t ZipArchive::Inflate(uint8_t* buffer, uint32_t room) {
       z->next_in = inputBuffer.data();
       z->avail_in = got;
     }
-    // Z_OK means progress was made; anything else (the end, damage, input used up) ends the block.
+    // Z_OK means progress was made; anything else (the end, damage, input used up) stops.
     if (inflate(z, Z_SYNC_FLUSH) != Z_OK) break;
   }
-  return room - z->avail_out;
+  inflatedBegin_ = 0;
+  inflatedEnd_ = static_cast<uint32_t>(inflated_.size()) - z->avail_out;
+  return inflatedEnd_;
 }
 
 void ZipArchive::Describe(std::u16string& text) {

@@ -67,7 +67,10 @@ class ZipArchive : public FileStream {
                   uint32_t uncompressedSize);
   void DecodeNames(uint8_t hostSystem);
   void Rewind();
-  uint32_t Inflate(uint8_t* buffer, uint32_t room);
+  // Inflates the next stretch of the member into inflated_; 0 once its data is used up or broken.
+  uint32_t Refill();
+  // Moves position forward by up to count bytes, copying them to out unless it is null.
+  uint32_t TakeInflated(uint8_t* out, uint32_t count);
 
   std::unique_ptr<Node> root;
   Node* currentDirectory = nullptr;
@@ -80,7 +83,11 @@ class ZipArchive : public FileStream {
 
   uint64_t inputOffset_ = 0;  // file offset of the member's next unread packed byte
   uint64_t inputLeft_ = 0;    // packed bytes of the member not yet read
-  std::vector<uint8_t> scratch_;  // the blocks a forward seek inflates and drops
+  // Inflated bytes not yet delivered, [inflatedBegin_, inflatedEnd_). Inflating in long
+  // stretches rather than block by block spares zlib most of its window copying.
+  std::vector<uint8_t> inflated_;
+  uint32_t inflatedBegin_ = 0;
+  uint32_t inflatedEnd_ = 0;
 
   bool centralLoaded_ = false;
   bool centralUsable_ = false;

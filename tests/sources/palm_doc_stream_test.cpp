@@ -158,6 +158,11 @@ TEST_F(PalmDocStreamTest, DamagedTableIsReportedAndLeavesTheBookEmpty) {
     change(bytes, base);
     return bytes;
   };
+  PdbOptions unpackedWithBookmark = Options(false);
+  unpackedWithBookmark.trailingRecords = 1;
+  PdbFile bookmarked = BuildPdb(MixedText(3 * 4096 + 100, 9), unpackedWithBookmark);
+  // The last text record would end where the trailing record starts: past the end of the file.
+  testing::SetRecordOffset(bookmarked.bytes, 5, bookmarked.recordOffsets[4] + 200);
   PdbOptions small;
   small.recordSize = 10;
   PdbOptions smallStored = small;
@@ -168,6 +173,7 @@ TEST_F(PalmDocStreamTest, DamagedTableIsReportedAndLeavesTheBookEmpty) {
   } cases[] = {
       {"record past the end of the file",
        damaged([](std::string& b, const PdbFile&) { testing::SetRecordOffset(b, 2, uint32_t(b.size() + 100)); })},
+      {"unpacked text running past the end of the file", bookmarked.bytes},
       {"offsets going backwards",
        damaged([](std::string& b, const PdbFile& p) { testing::SetRecordOffset(b, 3, p.recordOffsets[1]); })},
       {"more text records than the database holds",

@@ -91,6 +91,11 @@ TEST_F(ZipArchiveTest, DirectoryIsReadOrTheArchiveRefused) {
   noName[26] = noName[27] = 0;
   std::string descriptorWithoutCentral = descriptors(true);
   descriptorWithoutCentral.resize(descriptorWithoutCentral.find("PK\x01\x02"));
+  std::string deepName;
+  while (deepName.size() < 65530) deepName += "d/";
+  deepName += "x";
+  ZipWriter deep;
+  deep.AddStored(deepName, "deep");
   std::mt19937 random(3);
   std::string noise(4000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
@@ -111,6 +116,7 @@ TEST_F(ZipArchiveTest, DirectoryIsReadOrTheArchiveRefused) {
          return w.Finish();
        }(),
        true},
+      {"directories nested 32766 deep", deep.Finish(), true},
       {"something before the first header", "MZ" + simple().Finish(), false},
       {"empty file", "", false},
       {"only an end record", ZipWriter().Finish(), false},

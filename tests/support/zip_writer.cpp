@@ -39,30 +39,34 @@ std::string RawDeflate(const std::string& data, int level) {
   return out;
 }
 
-std::string RawDeflateZeros(uint64_t count, int level) {
+namespace {
+
+std::string DeflateZeros(size_t count, int level, int flush) {
   z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflateInit2 failed");
-  const std::string zeros(1 << 20, '\0');
-  std::string out;
-  std::string piece(1 << 16, '\0');
-  uint64_t left = count;
-  int rc;
-  do {
-    if (z.avail_in == 0 && left > 0) {
-      const uint64_t n = left < zeros.size() ? left : zeros.size();
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-      z.avail_in = static_cast<uInt>(n);
-      left -= n;
-    }
-    z.next_out = reinterpret_cast<Bytef*>(&piece[0]);
-    z.avail_out = static_cast<uInt>(piece.size());
-    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-    if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
-    out.append(piece, 0, piece.size() - z.avail_out);
-  } while (rc != Z_STREAM_END);
+  const std::string zeros(count, '\0');
+  std::string out(deflateBound(&z, static_cast<uLong>(count)) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  z.avail_in = static_cast<uInt>(count);
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, flush);
+  out.resize(out.size() - z.avail_out);
   deflateEnd(&z);
   return out;
+}
+
+}  // namespace
+
+std::string RawDeflateZeros(uint64_t count, int level) {
+  // A full flush leaves no reference across it, so one packed mebibyte may simply repeat.
+  constexpr size_t kPiece = 1 << 20;
+  const std::string piece = DeflateZeros(kPiece, level, Z_FULL_FLUSH);
+  std::string out;
+  out.reserve(piece.size() * (count / kPiece) + 64);
+  for (uint64_t i = 0; i < count / kPiece; ++i) out += piece;
+  return out + DeflateZeros(static_cast<size_t>(count % kPiece), level, Z_FINISH);
 }
 
 size_t ZipWriter::Add(const std::string& name, const std::string& data, const ZipMemberOptions& options) {

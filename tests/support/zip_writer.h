@@ -65,6 +65,6 @@ class ZipWriter {
 // Raw deflate data (no zlib header), as ZIP members hold it.
 std::string RawDeflate(const std::string& data, int level = 6);
 // Raw deflate data of that many zero bytes, made without holding them.
-std::string RawDeflateZeros(uint64_t count, int level = 9);
+std::string RawDeflateZeros(uint64_t count, int level = 1);
 
 }  // namespace korvo::testing
