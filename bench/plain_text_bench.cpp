@@ -1,4 +1,6 @@
-// Opening (scanning) long plain texts, and fetching their paragraphs at random.
+// Opening (scanning) long plain texts, and fetching their paragraphs at random. The scan
+// keeps only the paragraph table (table_MB); the peak memory of a whole open is best seen
+// from outside: /usr/bin/time -v build/korvo-reader --info BOOK.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -18,25 +20,13 @@ namespace {
 
 constexpr size_t kMegabytes = 200;
 
-long ResidentKilobytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 void OpenText(benchmark::State& state, const char* encoding) {
   const std::string& path = bench::RussianTextFile(encoding, kMegabytes);
   struct stat st;
   stat(path.c_str(), &st);
-  long residentGrowth = 0;
   int32_t paragraphs = 0;
   for (auto _ : state) {
-    long before = ResidentKilobytes();
     std::unique_ptr<Book> book = OpenBook(FromUtf8(path));
-    residentGrowth = ResidentKilobytes() - before;
     if (!book) state.SkipWithError("the book did not open");
     paragraphs = book ? book->ParagraphCount(0) : 0;
     benchmark::DoNotOptimize(paragraphs);
@@ -44,7 +34,6 @@ void OpenText(benchmark::State& state, const char* encoding) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * st.st_size);
   state.counters["paragraphs"] = paragraphs;
   state.counters["table_MB"] = paragraphs * 12.0 / (1 << 20);
-  state.counters["resident_growth_MB"] = residentGrowth / 1024.0;
 }
 
 void BM_OpenPlainText1251(benchmark::State& state) { OpenText(state, "cp1251"); }
