@@ -1,0 +1,184 @@
+#include "view/key_map.h"
+
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "view/command_queue.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr char16_t kSection[] = u"Keys";
+constexpr uint32_t kSpace = 0x20;
+constexpr uint32_t kLeft = 0x25;
+constexpr uint32_t kDown = 0x28;
+
+struct DefaultBinding {
+  uint32_t code;
+  const char16_t* name;
+  int32_t command;
+};
+
+const DefaultBinding kDefaults[] = {
+    {0x25, u"Left", 32775},      {0x26, u"Up", 112},        {0x27, u"Right", 32820},   {0x28, u"Down", 113},
+    {0x0D, u"Enter/Action", 32771}, {0x20, u"Space", 113},  {0x21, u"Page Up", 112},   {0x22, u"PageDown", 113},
+    {0x24, u"Home", 116},        {0x23, u"End", 115},       {0x2D, u"Insert", 126},    {0x2E, u"Delete", 127},
+    {0x70, u"F1", 0},            {0x71, u"F2", 32805},      {0x72, u"F3", 32777},      {0x73, u"F4", 130},
+    {0x74, u"F5", 124},          {0x75, u"F6", 125},        {0x76, u"F7", 32776},      {0x77, u"F8", 121},
+    {0x78, u"F9", 122},          {0x79, u"F10", 57665},     {0x7A, u"F11", 118},       {0x7B, u"F12", 117},
+};
+
+int32_t table[KeyMap::kCodes];
+bool loaded = false;
+HotKeyOwner* owner = nullptr;
+
+void EnsureLoaded() {
+  if (!loaded) KeyMap::ResetToDefaults();
+}
+
+}  // namespace
+
+const KeyAction KeyMap::kActions[] = {
+    {u"Line forward", 111},
+    {u"Line backward", 110},
+    {u"Page forward", 113},
+    {u"Page backward", 112},
+    {u"Start of file", 116},
+    {u"End of file", 115},
+    {u"Toggle fullscreen", 32771},
+    {u"Find", 32776},
+    {u"Find next", 32777},
+    {u"Contents", 32797},
+    {u"Back", 32775},
+    {u"Forward", 32820},
+    {u"Exit", 57665},
+    {u"Rotate", 32805},
+    {u"Next bookmark/section", 122},
+    {u"Previous bookmark/section", 121},
+    {u"Next section", 117},
+    {u"Previous section", 118},
+    {u"Start autoscroll", 124},
+    {u"Stop autoscroll", 125},
+    {u"Toggle autoscroll", 130},
+    {u"Faster autoscroll", 126},
+    {u"Slower autoscroll", 127},
+    {u"Faster AS (fine)", 128},
+    {u"Slower AS (fine)", 129},
+    {u"None", 0},
+};
+const int KeyMap::kActionCount = sizeof(kActions) / sizeof(kActions[0]);
+
+void KeyMap::ResetToDefaults() {
+  for (int32_t& entry : table) entry = kUnbound;
+  for (const DefaultBinding& d : kDefaults) table[d.code] = d.command;
+  loaded = true;
+}
+
+void KeyMap::Load() {
+  ResetToDefaults();
+  const std::u16string list = Settings::GetString(kSection, u"List");
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t comma = list.find(u',', at);
+    if (comma == std::u16string::npos) comma = list.size();
+    const std::u16string piece = list.substr(at, comma - at);
+    at = comma + 1;
+    // A piece counts when it starts with a decimal number, like a C number conversion reads it.
+    size_t i = 0;
+    while (i < piece.size() && (piece[i] == u' ' || piece[i] == u'\t')) ++i;
+    bool negative = i < piece.size() && piece[i] == u'-';
+    if (i < piece.size() && (piece[i] == u'-' || piece[i] == u'+')) ++i;
+    if (i >= piece.size() || piece[i] < u'0' || piece[i] > u'9') continue;
+    long code = 0;
+    for (; i < piece.size() && piece[i] >= u'0' && piece[i] <= u'9' && code < 100000; ++i) code = code * 10 + (piece[i] - u'0');
+    if (negative) code = -code;
+    // The value is named by the piece as written; a listed key without a value is unbound.
+    const int32_t command = Settings::GetInt(kSection, piece, kUnbound);
+    if (code > 0 && code < kCodes) table[code] = command;
+  }
+}
+
+void KeyMap::Save() {
+  EnsureLoaded();
+  std::u16string list;
+  for (int code = 0; code < kCodes; ++code) {
+    if (table[code] == kUnbound) continue;
+    if (!list.empty()) list += u',';
+    const std::u16string name = FormatText("%d", code);
+    list += name;
+    Settings::SetInt(kSection, name, table[code]);
+  }
+  Settings::SetString(kSection, u"List", list);
+}
+
+int32_t KeyMap::Entry(uint32_t code) {
+  EnsureLoaded();
+  return code < static_cast<uint32_t>(kCodes) ? table[code] : kUnbound;
+}
+
+void KeyMap::SetEntry(uint32_t code, int32_t command) {
+  EnsureLoaded();
+  if (code < static_cast<uint32_t>(kCodes)) table[code] = command;
+}
+
+int32_t KeyMap::Lookup(uint32_t code, int32_t orientation) {
+  EnsureLoaded();
+  if (code >= static_cast<uint32_t>(kCodes) || table[code] == kUnbound) return kUnbound;
+  if (orientation == 0 || code < kLeft || code > kDown) return table[code];
+  const uint32_t turn = orientation == 900 ? 1 : orientation == 1800 ? 2 : orientation == 2700 ? 3 : 0;
+  return table[kLeft + (code - kLeft + turn) % 4];
+}
+
+std::u16string KeyMap::KeyName(uint32_t code) {
+  for (const DefaultBinding& d : kDefaults) {
+    if (d.code == code) return d.name;
+  }
+  if (IsButton(code)) return FormatText("Button %d", static_cast<int>(code - kFirstButton));
+  return FormatText("Key %02x", code);
+}
+
+int KeyMap::ActionIndexOf(int32_t command) {
+  for (int i = 0; i < kActionCount; ++i) {
+    if (kActions[i].command == command) return i;
+  }
+  return kActionCount - 1;
+}
+
+void KeyMap::GrabButtons(HotKeyOwner* newOwner) {
+  EnsureLoaded();
+  if (owner) {
+    for (uint32_t code = kFirstButton; code <= kLastButton; ++code) {
+      if (table[code] != kUnbound) owner->UnregisterHotKey(code);
+    }
+  }
+  owner = newOwner;
+  if (owner) {
+    for (uint32_t code = kFirstButton; code <= kLastButton; ++code) {
+      if (table[code] != kUnbound) owner->RegisterHotKey(code);
+    }
+  }
+}
+
+HotKeyOwner* KeyMap::ButtonOwner() { return owner; }
+
+bool KeyInput::KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, CommandQueue& queue) {
+  if (options.autoRepeatLimit && anyKey_ && tick - lastKeyTick_ < 200) return true;  // ignored entirely
+  lastKeyTick_ = tick;
+  anyKey_ = true;
+  if (code == kSpace) return false;
+  const int32_t command = KeyMap::Lookup(code, options.rotateButtons ? options.orientation : 0);
+  if (command == KeyMap::kUnbound) return false;
+  uint32_t last;
+  if (autoRepeat && queue.Last(&last) && last == static_cast<uint32_t>(command)) return true;
+  queue.Push(static_cast<uint32_t>(command));
+  return true;
+}
+
+bool KeyInput::HotKey(uint32_t code, CommandQueue& queue) {
+  const int32_t command = KeyMap::Lookup(code, 0);
+  if (command == KeyMap::kUnbound) return false;
+  queue.Push(static_cast<uint32_t>(command));
+  return true;
+}
+
+}  // namespace korvo
