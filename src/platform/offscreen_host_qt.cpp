@@ -1,0 +1,69 @@
+// The window host without a screen: paints go into an image of the client size.
+#include <utility>
+
+#include "platform/window.h"
+
+namespace korvo {
+
+OffscreenHost::OffscreenHost(int32_t width, int32_t height) { Resize(width, height); }
+
+OffscreenHost::~OffscreenHost() = default;
+
+void OffscreenHost::Resize(int32_t width, int32_t height) {
+  dc_.reset();
+  dcUsers_ = 0;
+  image_ = CreateRasterImage(width, height);
+  update_ = ClientRect();
+}
+
+std::vector<uint32_t> OffscreenHost::TakeCommands() { return std::exchange(commands_, {}); }
+
+Rect OffscreenHost::ClientRect() const { return {0, 0, image_->Width(), image_->Height()}; }
+
+void OffscreenHost::Invalidate(const Rect* rect) {
+  Rect client = ClientRect();
+  update_ = UnionRects(update_, rect ? IntersectRects(*rect, client) : client);
+}
+
+DeviceContext* OffscreenHost::OpenDc() {
+  if (!dc_) dc_ = CreateImageDc(*image_);
+  ++dcUsers_;
+  return dc_.get();
+}
+
+void OffscreenHost::CloseDc() {
+  if (dcUsers_ > 0 && --dcUsers_ == 0) dc_.reset();
+}
+
+DeviceContext* OffscreenHost::BeginPaint(PaintInfo* paint) {
+  DeviceContext* dc = OpenDc();
+  paint->dc = dc;
+  paint->paintRect = update_;
+  dc->SetClipRect(&paint->paintRect);
+  return dc;
+}
+
+void OffscreenHost::EndPaint(PaintInfo* paint) {
+  if (paint->dc) paint->dc->SetClipRect(nullptr);
+  paint->dc = nullptr;
+  update_ = Rect();
+  CloseDc();
+}
+
+DeviceContext* OffscreenHost::GetDc() { return OpenDc(); }
+
+void OffscreenHost::ReleaseDc(DeviceContext* dc) {
+  if (dc) CloseDc();
+}
+
+bool OffscreenHost::SetClipboardText(const std::u16string& text) {
+  clipboard_ = text;
+  return true;
+}
+
+int OffscreenHost::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) {
+  messages_.push_back({text, caption, style});
+  return answer_;
+}
+
+}  // namespace korvo

@@ -1,0 +1,136 @@
+#pragma once
+// What the reader view needs of the window it lives in. The Qt frame implements it with a
+// widget that forwards paint, key, mouse, timer and focus events to the view; OffscreenHost
+// paints into an image so the view runs in tests and in `--render` without a window.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace korvo {
+
+// Filled by BeginPaint: the context to paint with and the part of the window to repaint.
+struct PaintInfo {
+  DeviceContext* dc = nullptr;
+  Rect paintRect;
+};
+
+// Message box styles and answers (the values of the handheld's API).
+constexpr uint32_t kMbOk = 0x00;
+constexpr uint32_t kMbOkCancel = 0x01;
+constexpr uint32_t kMbYesNoCancel = 0x03;
+constexpr uint32_t kMbYesNo = 0x04;
+constexpr uint32_t kMbIconError = 0x10;
+constexpr uint32_t kMbIconQuestion = 0x20;
+constexpr uint32_t kMbIconWarning = 0x30;
+constexpr uint32_t kMbIconInformation = 0x40;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  virtual Rect ClientRect() const = 0;  // starts at (0, 0), in screen pixels
+  // Marks a rectangle (null: the whole client area) for repainting on the next paint.
+  virtual void Invalidate(const Rect* rect) = 0;
+  // The part waiting to be painted; empty when nothing is (GetUpdateRect without erasing).
+  virtual Rect UpdateRect() const = 0;
+
+  // Window timers by their numeric id; setting a running id restarts it with the new period.
+  virtual void SetTimer(uint32_t id, uint32_t milliseconds) = 0;
+  virtual void KillTimer(uint32_t id) = 0;
+
+  virtual void SetFocus() = 0;
+  virtual bool HasFocus() const = 0;
+  virtual void SetCapture() = 0;  // mouse moves and releases come here until released
+  virtual void ReleaseCapture() = 0;
+  virtual bool HasCapture() const = 0;
+
+  // A context for one paint, clipped to the update rectangle, which counts as painted after
+  // EndPaint.
+  virtual DeviceContext* BeginPaint(PaintInfo* paint) = 0;
+  virtual void EndPaint(PaintInfo* paint) = 0;
+  // A context for drawing or measuring outside a paint; given back with ReleaseDc.
+  virtual DeviceContext* GetDc() = 0;
+  virtual void ReleaseDc(DeviceContext* dc) = 0;
+
+  // Hands a command to the program's pending-command queue; it runs on a later idle turn.
+  virtual void QueueCommand(uint32_t command) = 0;
+  virtual void Beep() = 0;
+  virtual bool SetClipboardText(const std::u16string& text) = 0;
+  virtual std::u16string ClipboardText() const = 0;
+  // Returns the answer: kIdOk, kIdCancel, kIdYes or kIdNo.
+  virtual int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) = 0;
+};
+
+// A window without a screen: it paints into an image of its client size and records what was
+// asked of it, so a test can look at the page, the timers, the commands and the beeps.
+class OffscreenHost : public WindowHost {
+ public:
+  struct ShownMessage {
+    std::u16string text;
+    std::u16string caption;
+    uint32_t style = 0;
+  };
+
+  OffscreenHost(int32_t width, int32_t height);
+  ~OffscreenHost() override;
+
+  // A new client size; the image starts white and everything counts as invalid. Contexts
+  // handed out before are gone.
+  void Resize(int32_t width, int32_t height);
+  RasterImage& Image() { return *image_; }
+  const RasterImage& Image() const { return *image_; }
+  void Validate() { update_ = Rect(); }
+
+  const std::map<uint32_t, uint32_t>& Timers() const { return timers_; }  // id → period
+  std::vector<uint32_t> TakeCommands();                                   // and forget them
+  int BeepCount() const { return beeps_; }
+  const std::vector<ShownMessage>& Messages() const { return messages_; }
+  void SetMessageBoxAnswer(int answer) { answer_ = answer; }
+
+  Rect ClientRect() const override;
+  void Invalidate(const Rect* rect) override;
+  Rect UpdateRect() const override { return update_; }
+  void SetTimer(uint32_t id, uint32_t milliseconds) override { timers_[id] = milliseconds; }
+  void KillTimer(uint32_t id) override { timers_.erase(id); }
+  void SetFocus() override { focus_ = true; }
+  bool HasFocus() const override { return focus_; }
+  void SetCapture() override { capture_ = true; }
+  void ReleaseCapture() override { capture_ = false; }
+  bool HasCapture() const override { return capture_; }
+  DeviceContext* BeginPaint(PaintInfo* paint) override;
+  void EndPaint(PaintInfo* paint) override;
+  DeviceContext* GetDc() override;
+  void ReleaseDc(DeviceContext* dc) override;
+  void QueueCommand(uint32_t command) override { commands_.push_back(command); }
+  void Beep() override { ++beeps_; }
+  bool SetClipboardText(const std::u16string& text) override;
+  std::u16string ClipboardText() const override { return clipboard_; }
+  int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
+
+ private:
+  DeviceContext* OpenDc();
+  void CloseDc();
+
+  std::unique_ptr<RasterImage> image_;
+  std::unique_ptr<DeviceContext> dc_;  // the image allows one context at a time; nested users share it
+  int dcUsers_ = 0;
+  Rect update_;
+  std::map<uint32_t, uint32_t> timers_;
+  std::vector<uint32_t> commands_;
+  std::vector<ShownMessage> messages_;
+  std::u16string clipboard_;
+  int beeps_ = 0;
+  int answer_ = kIdOk;
+  bool focus_ = false;
+  bool capture_ = false;
+};
+
+}  // namespace korvo
