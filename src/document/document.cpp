@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "document/fiction_book_document.h"
+#include "document/image_document.h"
 #include "document/plain_text_document.h"
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
@@ -66,6 +68,16 @@ std::unique_ptr<Document> CreateDocument(LoadProgress* progress, BufferedStream*
     case kFormatMacIndentedFirstLine:
       reader->Seek(0);
       return std::make_unique<PlainTextDocument>(progress, reader, std::move(heap), format, encoding, record);
+    case kFormatXml: {
+      auto document =
+          std::make_unique<FictionBookDocument>(progress, reader, std::move(heap), format, encoding, record);
+      document->SetFormat(kFormatXml);
+      if (!document->Load(encoding)) return nullptr;
+      return document;
+    }
+    case kFormatPng:
+    case kFormatJpeg:
+      return std::make_unique<ImageDocument>(progress, reader, std::move(heap), format, encoding, record);
     default:
       // FictionBook and picture documents are not part of this build yet.
       return nullptr;

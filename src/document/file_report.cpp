@@ -1,6 +1,7 @@
 #include "document/file_report.h"
 
 #include "document/book.h"
+#include "document/image_document.h"
 #include "platform/utf.h"
 #include "sources/buffered_stream.h"
 #include "text/code_page.h"
@@ -22,10 +23,19 @@ std::u16string FileReport(const Book& book, const TextPosition& position) {
                                                 : CodePageLabel(book.Encoding());
   std::u16string compression;
   book.Reader()->Stream().Describe(compression);
+  std::u16string picture;
+  if (document->IsPicture()) {
+    auto* image = dynamic_cast<ImageDocument*>(document);
+    int32_t width = 0;
+    int32_t height = 0;
+    if (image && image->PictureSize(&width, &height)) {
+      picture = FormatText("\r\nPicture: %d x %d", static_cast<int>(width), static_cast<int>(height));
+    }
+  }
   return u"File: " + book.Path() +
          FormatText("\r\nSize: %u byte(s), %d paragraph(s)\r\n\r\nFormat: ", book.Reader()->Length(),
                     static_cast<int>(book.ParagraphCount(position.part))) +
-         format + u"\r\nEncoding: " + encoding + u"\r\nCompression: " + compression +
+         format + u"\r\nEncoding: " + encoding + u"\r\nCompression: " + compression + picture +
          FormatText("\r\n\r\nPosition: %d:%d", static_cast<int>(position.paragraph), static_cast<int>(position.offset));
 }
 

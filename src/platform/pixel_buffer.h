@@ -1,6 +1,7 @@
 #pragma once
 // Pixels of pictures, ready to be copied to the screen: rows bottom-up, each padded to four
 // bytes, in one of the three screen formats.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
