@@ -282,7 +282,10 @@ class QtRasterImage : public RasterImage {
     return FromQRgb(reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x]);
   }
   void Fill(ColorRef color) override { image_.fill(ToQColor(color)); }
-  bool SavePng(const std::string& path) const override { return image_.save(QString::fromStdString(path), "PNG"); }
+  // A light compression: a page of text packs nearly as well, in a fraction of the time.
+  bool SavePng(const std::string& path) const override {
+    return image_.save(QString::fromStdString(path), "PNG", 80);
+  }
   void* NativeImage() override { return &image_; }
 
  private:

@@ -1,0 +1,244 @@
+// Pages: page forward and page backward on a 480 x 640 window at base size 12 in one and two
+// columns, over a long plain text and a long FictionBook book, as layout alone and as layout
+// plus painting through the reader view offscreen; paging through a whole 1 MB book; and
+// the real binary rendering the first page of a 5 MB book.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/book.h"
+#include "document/opener.h"
+#include "generated_books.h"
+#include "layout/draw_context.h"
+#include "layout/line_formatter.h"
+#include "platform/parameters.h"
+#include "platform/utf.h"
+#include "platform/window.h"
+#include "support/gui_application.h"
+#include "view/reader_view.h"
+
+extern char** environ;
+
+namespace korvo {
+namespace {
+
+constexpr int32_t kWidth = 480;
+constexpr int32_t kHeight = 640;
+
+// A FictionBook book from the generated Russian text: a section per chapter with its title,
+// a paragraph per line, now and then a few words in emphasis or strong.
+const std::string& FictionBookFile(size_t megabytes) {
+  static std::map<size_t, std::string> files;
+  auto it = files.find(megabytes);
+  if (it != files.end()) return it->second;
+  const std::u16string text = bench::RussianText(megabytes);
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+      "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info><book-title>Generated</book-title>"
+      "<lang>ru</lang></title-info></description>\n<body>\n";
+  bool open = false;
+  size_t paragraph = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(u'\n', at);
+    if (end == std::u16string::npos) end = text.size();
+    const std::string line = ToUtf8(text.substr(at, end - at));
+    at = end + 1;
+    if (line.empty()) continue;
+    if (line.rfind("Глава", 0) == 0) {
+      if (open) xml += "</section>\n";
+      xml += "<section><title><p>" + line + "</p></title>\n";
+      open = true;
+      continue;
+    }
+    if (!open) {
+      xml += "<section>\n";
+      open = true;
+    }
+    const size_t space = line.find(' ', line.find(' ') + 1);
+    if (++paragraph % 5 == 0 && space != std::string::npos) {
+      const char* tag = paragraph % 10 == 0 ? "strong" : "emphasis";
+      xml += "<p><" + std::string(tag) + ">" + line.substr(0, space) + "</" + tag + ">" + line.substr(space) +
+             "</p>\n";
+    } else {
+      xml += "<p>" + line + "</p>\n";
+    }
+  }
+  if (open) xml += "</section>\n";
+  xml += "</body>\n</FictionBook>\n";
+  std::string path = bench::ScratchDir() + "/generated-" + std::to_string(megabytes) + ".fb2";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(xml.data(), 1, xml.size(), f);
+  std::fclose(f);
+  return files[megabytes] = path;
+}
+
+const std::string& BookFile(bool fictionBook) {
+  return fictionBook ? FictionBookFile(3) : bench::RussianTextFile("cp1251", 5);
+}
+
+// The reader view on an offscreen window, showing a book, with the default settings except
+// for the column count.
+struct Reader {
+  OffscreenHost host{kWidth, kHeight};
+  std::unique_ptr<ReaderView> view;
+
+  Reader(const std::string& path, int32_t columns) {
+    testing::EnsureGuiApplication();
+    view = std::make_unique<ReaderView>(&host);
+    DisplaySettings settings = view->Display();
+    settings.columns = columns;
+    view->ApplySettings(settings, view->Colors());
+    view->FirstShow();
+    view->SetBook(OpenBook(FromUtf8(path)));
+  }
+  bool Ready() const { return view->GetBook() != nullptr; }
+};
+
+void PageLayout(benchmark::State& state, bool fictionBook, bool forward) {
+  Reader reader(BookFile(fictionBook), static_cast<int32_t>(state.range(0)));
+  if (!reader.Ready()) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  LineFormatter& f = *reader.view->Formatter();
+  DrawContext dc;
+  dc.Open(&reader.host, nullptr, 0, 0xFFFFFF);
+  if (!forward) f.LayoutEndingAt(dc, f.DocumentEnd(), TextPosition());
+  for (auto _ : state) {
+    if (forward) {
+      if (!f.NextPage(dc)) f.LayoutFrom(dc, TextPosition());
+    } else if (!f.LayoutEndingAt(dc, f.Top(), TextPosition())) {
+      f.LayoutEndingAt(dc, f.DocumentEnd(), TextPosition());
+    }
+    benchmark::DoNotOptimize(f.Lines().size());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void PagePaint(benchmark::State& state, bool fictionBook, bool forward) {
+  Reader reader(BookFile(fictionBook), static_cast<int32_t>(state.range(0)));
+  if (!reader.Ready()) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  ReaderView& view = *reader.view;
+  if (!forward) {
+    DrawContext dc;
+    dc.Open(&reader.host, nullptr, 0, 0xFFFFFF);
+    view.Formatter()->LayoutEndingAt(dc, view.Formatter()->DocumentEnd(), TextPosition());
+  }
+  for (auto _ : state) {
+    const bool moved = forward ? view.PageForward() : view.PageBackward();
+    if (!moved) {
+      state.PauseTiming();
+      DrawContext dc;
+      dc.Open(&reader.host, nullptr, 0, 0xFFFFFF);
+      if (forward) {
+        view.Formatter()->LayoutFrom(dc, TextPosition());
+      } else {
+        view.Formatter()->LayoutEndingAt(dc, view.Formatter()->DocumentEnd(), TextPosition());
+      }
+      state.ResumeTiming();
+    }
+    view.OnPaint();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PageForwardLayoutText(benchmark::State& state) { PageLayout(state, false, true); }
+void BM_PageBackwardLayoutText(benchmark::State& state) { PageLayout(state, false, false); }
+void BM_PageForwardLayoutFb2(benchmark::State& state) { PageLayout(state, true, true); }
+void BM_PageBackwardLayoutFb2(benchmark::State& state) { PageLayout(state, true, false); }
+void BM_PageForwardPaintText(benchmark::State& state) { PagePaint(state, false, true); }
+void BM_PageBackwardPaintText(benchmark::State& state) { PagePaint(state, false, false); }
+void BM_PageForwardPaintFb2(benchmark::State& state) { PagePaint(state, true, true); }
+void BM_PageBackwardPaintFb2(benchmark::State& state) { PagePaint(state, true, false); }
+BENCHMARK(BM_PageForwardLayoutText)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageBackwardLayoutText)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageForwardLayoutFb2)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageBackwardLayoutFb2)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageForwardPaintText)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageBackwardPaintText)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageForwardPaintFb2)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageBackwardPaintFb2)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Every page of a 1 MB windows-1251 text, from its start to its end.
+void BM_PageThroughWholeBook(benchmark::State& state) {
+  Reader reader(bench::RussianTextFile("cp1251", 1), 1);
+  if (!reader.Ready()) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  LineFormatter& f = *reader.view->Formatter();
+  DrawContext dc;
+  dc.Open(&reader.host, nullptr, 0, 0xFFFFFF);
+  int64_t pages = 0;
+  for (auto _ : state) {
+    f.LayoutFrom(dc, TextPosition());
+    ++pages;
+    while (f.NextPage(dc)) ++pages;
+  }
+  state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+  state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PageThroughWholeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::string ReaderBinary() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return "korvo-reader";
+  std::string path(self, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + "korvo-reader";
+}
+
+// One process, from start to the written PNG: the first page of a 5 MB book.
+void RenderFirstPage(benchmark::State& state, const std::string& book) {
+  const std::string binary = ReaderBinary();
+  const std::string registry = bench::ScratchDir() + "/render-registry.sqlite3";
+  const std::string out = bench::ScratchDir() + "/render.png";
+  std::vector<std::string> args = {binary, "--registry", registry, "--render", out, book};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  struct stat st;
+  stat(book.c_str(), &st);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), &quiet, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("cannot start the reader");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the render failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+  state.counters["book_MB"] = static_cast<double>(st.st_size) / (1 << 20);
+}
+void BM_RenderFirstPageFb2(benchmark::State& state) { RenderFirstPage(state, FictionBookFile(3)); }
+void BM_RenderFirstPageText(benchmark::State& state) {
+  RenderFirstPage(state, bench::RussianTextFile("cp1251", 5));
+}
+BENCHMARK(BM_RenderFirstPageFb2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RenderFirstPageText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+}  // namespace korvo

@@ -1,0 +1,234 @@
+#pragma once
+// The reader view: the open book, its line formatter and the page geometry that follows the
+// window and the display settings, and the painting of the page — columns of laid-out lines
+// in their fonts and colours, highlighted characters, inline pictures and picture slices,
+// bookmark marks, the typed-input box and the popup box; the reading commands that move
+// through the book, the typed command line, the keys, the timers and the status bar. It
+// reaches its window only through the host interface, so it runs the same on a screen and
+// offscreen.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "document/text_position.h"
+#include "layout/layout_line.h"
+#include "layout/line_formatter.h"
+#include "layout/rotated_surface.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+#include "view/command_queue.h"
+#include "view/display_settings.h"
+#include "view/key_map.h"
+#include "view/status_bar.h"
+
+namespace korvo {
+
+class Book;
+class BookmarkStore;
+class DrawContext;
+
+class ReaderView {
+ public:
+  // Window timers of the view.
+  static constexpr uint32_t kSavePositionTimer = 1;
+  static constexpr uint32_t kInputBoxTimer = 2;
+  static constexpr uint32_t kAutoscrollTimer = 3;
+  static constexpr uint32_t kStatusTimer = 4;
+  static constexpr uint32_t kSavePositionPeriod = 300000;
+  static constexpr uint32_t kStatusPeriod = 2000;
+  static constexpr uint32_t kInputBoxPeriod = 2000;
+
+  // Reads the display settings and colours and pushes the font settings into the font cache.
+  explicit ReaderView(WindowHost* host);
+  // What SaveOnExit does, unless it has been done; the host must still be there.
+  ~ReaderView();
+  ReaderView(const ReaderView&) = delete;
+  ReaderView& operator=(const ReaderView&) = delete;
+
+  // Once, after the window exists.
+  void FirstShow();
+  // Takes the book over and lays out its first page at the position its record remembers; a
+  // null book is ignored.
+  void SetBook(std::unique_ptr<Book> book);
+  // Page geometry from the window and the settings, then the page again from its top.
+  void Relayout();
+  void OnSize(uint32_t type, int32_t cx, int32_t cy);
+  // Paints what the window's update rectangle covers.
+  void OnPaint();
+  // Draws one line of the page at once (autoscroll), with an underline in the given colour.
+  void RepaintLine(int32_t column, int32_t index, std::optional<ColorRef> underline);
+  ColorRef BackgroundColor() const;
+
+  // The commands "Page forward" and "Page backward": false when there was nowhere to go.
+  bool PageForward();
+  bool PageBackward();
+
+  // A command routed to the view (menus, the queue, accelerators): true when the view
+  // handled it. Every command but the autoscroll ones stops autoscroll first.
+  bool OnCommand(uint32_t id);
+  // True when the view knows the id; then enabled and checked say how its item looks.
+  bool OnCommandUpdate(uint32_t id, bool* enabled, bool* checked);
+  // A key press: the bound command goes to the host's queue. False when the key is not bound
+  // (default handling); Space answers false, its character comes through OnChar.
+  bool OnKeyDown(uint32_t virtualKey, bool autoRepeat);
+  // One typed character for the input line; false when the view ignored it.
+  bool OnChar(char16_t ch);
+  // A hardware button the window holds as a hot key.
+  bool OnHotKey(uint32_t code);
+  void OnTimer(uint32_t id);
+  void OnSetFocus();
+  void OnKillFocus();
+
+  const Book* CurrentBook() const { return book_.get(); }
+  // Where reading stands: the page's top, or, while the dictionary is shown, the last place
+  // in the book itself.
+  TextPosition ReadingPosition() const;
+  // Writes the reading position and the book's record.
+  void SavePosition();
+  // The view's end: the hardware buttons are let go, the timers stop, the position and the
+  // record are written and the records of the files read longest ago are pruned to
+  // "NumBookmarks". Safe to call before destruction; later calls do nothing.
+  void SaveOnExit();
+
+  // A jump to a position (history is the caller's) and making a position visible.
+  void GoTo(const TextPosition& position);
+  void Show(const TextPosition& position);
+  // The popup note with a text, centred on a logical page point as far as the page allows.
+  void ShowNote(Point at, const std::u16string& text);
+  // The place on the page of a position on it: false when the page does not hold it.
+  bool PlaceOf(const TextPosition& position, Point* at) const;
+
+  void StopAutoscroll();
+  bool AutoscrollRunning() const { return autoscrollTimer_ != 0; }
+
+  // The status bar: values recomputed and drawn at once, only when a shown value changed,
+  // and its clock timer following the bar and its fields.
+  bool RefreshStatus();
+  void RedrawStatusNow();
+  void UpdateStatusIfChanged();
+  void UpdateStatusTimer();
+  StatusBar& Status() { return status_; }
+
+  // The highlighted range of the page (search hits); an empty range removes it.
+  void SetHighlight(const TextPosition& start, int32_t length);
+  // The typed-input box and the popup box; the popup's lines come from LayoutText.
+  void ShowInput(const std::u16string& text);
+  void HideInput();
+  void ShowPopup(const std::u16string& text, LineArray lines, const Rect& rect);
+  void HidePopup();
+
+  // A new set of display settings and colours (the display and colours dialogs): the font
+  // cache, the surface and the formatter follow, and the page is laid out again.
+  void ApplySettings(const DisplaySettings& settings, const ColorTable& colors);
+
+  Book* GetBook() const { return book_.get(); }
+  LineFormatter* Formatter() const { return formatter_.get(); }
+  RotatedSurface& Surface() { return surface_; }
+  const DisplaySettings& Display() const { return settings_; }
+  const ColorTable& Colors() const { return colors_; }
+  bool StatusShown() const { return settings_.showProgress && textDocument_; }
+  int32_t PageWidth() const { return pageWidth_; }
+  int32_t PageHeight() const { return pageHeight_; }
+  int32_t ColumnWidth() const { return columnWidth_; }
+  int32_t TextHeight() const { return textHeight_; }
+  int32_t StatusHeight() const { return statusHeight_; }
+  const Rect& InputRect() const { return inputRect_; }
+  const Rect& ClientRect() const { return clientRect_; }
+  const std::u16string& InputText() const { return inputText_; }
+  bool InputVisible() const { return inputVisible_; }
+  bool PopupVisible() const { return popupVisible_; }
+  const Rect& PopupRect() const { return popupRect_; }
+  const std::u16string& PopupText() const { return popupText_; }
+  int32_t LastListIndex() const { return lastListIndex_; }
+  const std::u16string& LastLookedUpWord() const { return lastLookedUpWord_; }
+
+ private:
+  enum class Parsed { kText, kIncomplete, kPercent, kParagraph, kLocation };
+
+  bool OpenContext(DrawContext& dc, PaintInfo* paint);
+  BookmarkStore* Bookmarks() const;
+  void MeasureStatusHeight();
+  void InvalidateLogical(const Rect& rect);
+  StatusBar::Source StatusSource() const;
+  Rect StatusRect() const;
+
+  // Navigation (reader_view_commands.cpp).
+  bool LineForward();
+  bool LineBackward();
+  bool StartOfFile();
+  bool EndOfFile();
+  void NextSection();
+  void PreviousSection();
+  void NextBookmark();
+  void PreviousBookmark();
+  void ShowEntry(int32_t index);
+  void PageChanged();
+  void Rotate();
+  void ToggleStatusBar();
+  void ToggleStatusField(uint32_t bit);
+  // Jumps are remembered for Back and Forward; the history itself is not kept yet.
+  void PushHistory() {}
+
+  // The typed command line.
+  bool Fits(const std::u16string& text);
+  void InputChanged();
+  Parsed ParseInput(int32_t* n, int32_t* m) const;
+  void KeepInput();
+  void ClearInput();
+
+  // Commands queued by the view, mirrored until they come back, so a held key does not pile
+  // up copies of a command that still waits.
+  void Queue(uint32_t command);
+  void ForwardQueued(size_t before);
+  void CommandArrived(uint32_t command);
+
+  void PaintColumn(DrawContext& dc, const Rect& update, const Rect& columnRect, const ColumnView& lines,
+                   int32_t margin, bool drawBookmarks);
+  void PaintLine(DrawContext& dc, const Rect& lineRect, int32_t margin, const LayoutLine& line);
+  void PaintRuns(DrawContext& dc, const Rect& lineRect, int32_t offset, const LayoutLine& line);
+  void PaintBookmarkTicks(DrawContext& dc, int32_t columnLeft, int32_t margin, int32_t lineTop,
+                          const LayoutLine& line, TextPosition from, const TextPosition& to);
+  void PaintInputBox(DrawContext& dc);
+  void PaintPopup(DrawContext& dc);
+  void DrawStatusBar(DrawContext& dc);
+  void Fill(DrawContext& dc, const Rect& rect, ColorRef color);
+
+  WindowHost* host_;
+  std::unique_ptr<Book> book_;
+  std::unique_ptr<LineFormatter> formatter_;
+  RotatedSurface surface_;
+  DisplaySettings settings_;
+  ColorTable colors_;
+  bool textDocument_ = true;
+
+  Rect clientRect_;
+  int32_t pageWidth_ = 1;
+  int32_t pageHeight_ = 1;
+  int32_t columnWidth_ = 1;
+  int32_t textHeight_ = 1;
+  int32_t statusHeight_ = 0;
+
+  std::u16string inputText_;
+  bool inputVisible_ = false;
+  Rect inputRect_;
+  LineArray popupLines_;
+  Rect popupRect_;
+  std::u16string popupText_;
+  bool popupVisible_ = false;
+
+  int32_t lastListIndex_ = -1;
+  std::u16string lastLookedUpWord_;
+  StatusBar status_;
+  uint32_t statusTimer_ = 0;
+  uint32_t autoscrollTimer_ = 0;
+
+  KeyInput keyInput_;
+  CommandQueue queued_;
+  bool spaceRepeat_ = false;     // the last Space key press was an auto-repeat
+  bool spaceSwallowed_ = false;  // ... or fell within the repeat limit
+  HotKeyOwner* buttonOwner_ = nullptr;
+  bool ended_ = false;
+};
+
+}  // namespace korvo
