@@ -1,9 +1,10 @@
 # The two everyday commands: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BOOK ?= samples/guide.txt
+BOOK ?= samples/guide.fb2
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean install
 
 all: build
 
@@ -17,7 +18,18 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@$(BUILD)/korvo-reader --dump "$(BOOK)"
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+	  echo "No display: \$$DISPLAY and \$$WAYLAND_DISPLAY are not set, so the reader's window has nowhere to go."; \
+	  echo "Run it headless with one of:"; \
+	  echo "  xvfb-run make run BOOK=$(BOOK)"; \
+	  echo "  QT_QPA_PLATFORM=offscreen make run BOOK=$(BOOK)"; \
+	  echo "or look at a page without a window: $(BUILD)/korvo-reader --render page.png $(BOOK)"; \
+	  exit 1; \
+	fi
+	@$(BUILD)/korvo-reader "$(BOOK)"
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/absolute_path.h"
 #include "bookmarks/bookmark_store.h"
 #include "document/book.h"
 #include "document/file_report.h"
@@ -38,17 +39,6 @@ class ConsoleLoadProgress : public LoadProgressMeter {
     std::fflush(stderr);
   }
 };
-
-// A path from the command line is made absolute before anything else sees it.
-std::u16string AbsolutePath(const std::string& path) {
-  if (path == "NUL" || path.empty() || path[0] == '/') return FromUtf8(path);
-  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-  if (!cwd) return FromUtf8(path);
-  std::string base(cwd.get());
-  std::string rest = path;
-  while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
-  return FromUtf8(base == "/" ? "/" + rest : base + "/" + rest);
-}
 
 bool OpenSettings(const ConsoleOptions& options) {
   std::string location = Registry::Location(options.registryPath);

@@ -1,19 +1,49 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/absolute_path.h"
 #include "app/console_modes.h"
+#include "app/reader_app.h"
+#include "app/render_mode.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: korvo-reader [--registry PATH] MODE ...\n"
+    "usage: korvo-reader [--registry PATH] [BOOK | -d]\n"
+    "       korvo-reader [--registry PATH] MODE ...\n"
     "  --dump BOOK                 print the book's paragraphs, one per line\n"
     "  --info BOOK                 print the book's file report\n"
     "  --set SECTION NAME VALUE    write a setting (a decimal VALUE is a number)\n"
-    "  --get SECTION NAME          print a setting\n";
+    "  --get SECTION NAME          print a setting\n"
+    "  --render OUT.png [--size WxH] [--pages N] BOOK\n"
+    "                              paint the page after N page turns into a PNG\n";
+
+const char kNoDisplay[] =
+    "korvo-reader: no display to open the window on ($DISPLAY and $WAYLAND_DISPLAY are not set).\n"
+    "To run without a screen: QT_QPA_PLATFORM=offscreen korvo-reader BOOK, or xvfb-run korvo-reader BOOK;\n"
+    "--dump, --info and --render need no display.\n";
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// The program file's full path names the single-instance lock and socket.
+std::string ProgramPath(const char* argv0) {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) return std::string(buffer, static_cast<size_t>(n));
+  return korvo::ToUtf8(korvo::AbsolutePath(argv0));
+}
 
 }  // namespace
 
@@ -25,7 +55,8 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--registry" && i + 1 < argc) {
       options.registryPath = argv[++i];
-    } else if (mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get")) {
+    } else if (mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get" ||
+                               arg == "--render")) {
       mode = arg;
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
@@ -38,6 +69,14 @@ int main(int argc, char** argv) {
   if (mode == "--info") return korvo::RunInfo(options);
   if (mode == "--set") return korvo::RunSet(options);
   if (mode == "--get") return korvo::RunGet(options);
-  std::fputs(kUsage, stderr);
-  return 2;
+  if (mode == "--render") return korvo::RunRender(options);
+  if (!DisplayAvailable()) {
+    std::fputs(kNoDisplay, stderr);
+    return 2;
+  }
+  korvo::ReaderApp::Options app;
+  app.registryPath = options.registryPath;
+  app.arguments = options.arguments;
+  app.programPath = ProgramPath(argv[0]);
+  return korvo::ReaderApp::Main(argc, argv, app);
 }

@@ -1,0 +1,11 @@
+#pragma once
+// A path from the command line is made absolute against the working directory before anything
+// else sees it: book records, the recent files and the single-instance hand-over carry full
+// paths. "NUL" (the empty book) and "-d" (dictionary mode) stay as they are.
+#include <string>
+
+namespace korvo {
+
+std::u16string AbsolutePath(const std::string& path);
+
+}  // namespace korvo

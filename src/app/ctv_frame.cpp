@@ -1,0 +1,443 @@
+#include "app/ctv_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <exception>
+#include <new>
+
+#include "app/message_box.h"
+#include "app/reader_app.h"
+#include "app/reader_widget.h"
+#include "bookmarks/bookmark_store.h"
+#include "document/book.h"
+#include "document/element_style.h"
+#include "document/opener.h"
+#include "platform/parameters.h"
+#include "platform/report_error.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "sources/file_names.h"
+#include "view/key_map.h"
+#include "view/reader_view.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr char16_t kNoFileMessage[] = u"No file name provided on the command line, and no recent files found.";
+
+std::u16string CantOpen(const std::u16string& path) { return u"Can't open file '" + path + u"'"; }
+
+bool Quoted(const std::u16string& path) { return path.size() >= 3 && path.front() == u'"' && path.back() == u'"'; }
+
+bool IsZipPath(const std::u16string& path) {
+  if (path.size() <= 4) return false;
+  std::u16string tail = path.substr(path.size() - 4);
+  for (char16_t& c : tail) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return tail == u".zip";
+}
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+}  // namespace
+
+CTVFrame::CTVFrame(ReaderApp* app) : app_(app) {
+  setObjectName(QStringLiteral("CTVFrame"));
+  widget_ = new ReaderWidget(this, [app](uint32_t id) { app->QueueCommand(id); });
+  widget_->setObjectName(QStringLiteral("ReaderWindow"));  // the first pane, 0xE900
+  setCentralWidget(widget_);
+  setFocusProxy(widget_);
+  BuildMenus();
+  BuildCommandBar();
+  UpdateToolbar();
+}
+
+CTVFrame::~CTVFrame() {
+  if (KeyMap::ButtonOwner() == widget_) KeyMap::GrabButtons(nullptr);
+  widget_->SetView(nullptr);
+  view_.reset();
+}
+
+QAction* CTVFrame::Action(uint32_t id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* CTVFrame::AddItem(QMenu* menu, uint32_t id, const char* text, const char* shortcut) {
+  QAction* action = menu->addAction(QString::fromUtf8(text));
+  action->setData(static_cast<uint>(id));
+  if (shortcut) {
+    action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
+  connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  actions_[id] = action;
+  addAction(action);  // accelerators work while the menus are closed
+  return action;
+}
+
+void CTVFrame::BuildMenus() {
+  tools_ = new QMenu(QStringLiteral("Tools"), this);
+  tools_->setObjectName(QStringLiteral("Tools"));
+  AddItem(tools_, cmd::kCopy, "Copy", "Ctrl+C");
+  tools_->addSeparator();
+  AddItem(tools_, cmd::kFind, "Find...", "Ctrl+F");
+  QAction* findNext = AddItem(tools_, cmd::kFindNext, "Find next");
+  findNext->setShortcuts({QKeySequence(QStringLiteral("Ctrl+G")), QKeySequence(QStringLiteral("Ctrl+3"))});
+  findNext->setShortcutContext(Qt::WindowShortcut);
+  tools_->addSeparator();
+  AddItem(tools_, cmd::kBack, "Back", "Alt+Left");
+  AddItem(tools_, cmd::kForward, "Forward", "Alt+Right");
+  tools_->addSeparator();
+  AddItem(tools_, cmd::kAddBookmark, "Add bookmark...");
+  AddItem(tools_, cmd::kContents, "Contents...");
+  tools_->addSeparator();
+  recent_ = tools_->addMenu(QStringLiteral("Recent Files"));
+  recent_->setObjectName(QStringLiteral("Recent Files"));
+  connect(recent_, &QMenu::aboutToShow, this, [this] {
+    RebuildRecentFiles();
+    UpdateActions(recent_);
+  });
+  AddItem(tools_, cmd::kOpen, "Open...", "Ctrl+O");
+  AddItem(tools_, cmd::kAbout, "About...");
+  AddItem(tools_, cmd::kExit, "Exit", "Ctrl+Q");
+
+  options_ = new QMenu(QStringLiteral("Options"), this);
+  options_->setObjectName(QStringLiteral("Options"));
+  AddItem(options_, cmd::kFullscreen, "Fullscreen")->setCheckable(true);
+  options_->addSeparator();
+  AddItem(options_, cmd::kFileFormat, "File format...");
+  AddItem(options_, cmd::kDisplay, "Display...");
+  progress_ = options_->addMenu(QStringLiteral("Progress bar"));
+  progress_->setObjectName(QStringLiteral("Progress bar"));
+  AddItem(progress_, cmd::kProgressEnable, "Enable")->setCheckable(true);
+  progress_->addSeparator();
+  AddItem(progress_, cmd::kProgressChapter, "Chapter title")->setCheckable(true);
+  AddItem(progress_, cmd::kProgressPosition, "Position")->setCheckable(true);
+  AddItem(progress_, cmd::kProgressLength, "Document length")->setCheckable(true);
+  AddItem(progress_, cmd::kProgressSpeed, "Autoscroll speed")->setCheckable(true);
+  AddItem(progress_, cmd::kProgressTime, "Time")->setCheckable(true);
+  AddItem(progress_, cmd::kProgressBattery, "Battery")->setCheckable(true);
+  AddItem(options_, cmd::kColors, "Colors...");
+  AddItem(options_, cmd::kStyles, "Styles...");
+  AddItem(options_, cmd::kButtons, "Buttons...");
+  dictionaries_ = options_->addMenu(QStringLiteral("Dictionaries"));
+  dictionaries_->setObjectName(QStringLiteral("Dictionaries"));
+  AddItem(dictionaries_, cmd::kDictionaryConfigure, "Configure...");
+  AddItem(options_, cmd::kGeneral, "General...");
+
+  for (QMenu* menu : {tools_, options_, progress_, dictionaries_}) {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu); });
+  }
+}
+
+void CTVFrame::BuildCommandBar() {
+  commandBar_ = new QToolBar(QStringLiteral("Command bar"), this);
+  commandBar_->setObjectName(QStringLiteral("CommandBar"));  // 0xE800
+  commandBar_->setMovable(false);
+  commandBar_->setFloatable(false);
+  commandBar_->toggleViewAction()->setEnabled(false);
+  addToolBar(Qt::TopToolBarArea, commandBar_);
+
+  for (auto [id, menu] : {std::pair<uint32_t, QMenu*>{cmd::kToolsMenu, tools_}, {cmd::kOptionsMenu, options_}}) {
+    auto* button = new QToolButton(commandBar_);
+    auto* action = new QAction(menu->title(), button);
+    action->setData(static_cast<uint>(id));
+    action->setMenu(menu);
+    button->setDefaultAction(action);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setObjectName(menu->title());
+    commandBar_->addWidget(button)->setData(static_cast<uint>(id));
+    actions_[id] = action;
+  }
+  struct Button {
+    uint32_t id;
+    const char* icon;
+    const char* tip;  // none: no tooltip of its own
+  };
+  const Button buttons[] = {
+      {cmd::kOpen, "document-open", nullptr},
+      {cmd::kBack, "go-previous", "Back"},
+      {cmd::kForward, "go-next", "Forward"},
+      {cmd::kContents, "view-list-tree", "Table of contents and bookmarks..."},
+      {cmd::kAddBookmark, "bookmark-new", "Add a bookmark..."},
+      {cmd::kFind, "edit-find", "Find..."},
+      {cmd::kFindNext, "go-down-search", "Find next"},
+  };
+  for (const Button& b : buttons) {
+    QAction* action = Action(b.id);
+    action->setIcon(QIcon::fromTheme(QString::fromLatin1(b.icon)));
+    action->setToolTip(b.tip ? QString::fromUtf8(b.tip) : QString());
+    commandBar_->addAction(action);
+  }
+}
+
+void CTVFrame::OnCommand(uint32_t id) {
+  // A failure inside a command ends that command only.
+  try {
+    if (!(view_ && view_->OnCommand(id))) OnFrameCommand(id);
+  } catch (const std::bad_alloc&) {
+    ReportError(u"Out of memory.");
+  } catch (const std::exception&) {
+  }
+  UpdateToolbar();
+}
+
+void CTVFrame::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
+  *enabled = false;
+  *checked = false;
+  if (view_ && view_->OnCommandUpdate(id, enabled, checked)) return;
+  if (!OnFrameCommandUpdate(id, enabled, checked)) {
+    *enabled = false;
+    *checked = false;
+  }
+}
+
+void CTVFrame::UpdateActions(QMenu* menu) {
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || action->menu()) continue;
+    bool enabled = false;
+    bool checked = false;
+    OnCommandUpdate(action->data().toUInt(), &enabled, &checked);
+    action->setEnabled(enabled);
+    if (checked && !action->isCheckable()) action->setCheckable(true);
+    if (action->isCheckable()) action->setChecked(checked);
+  }
+}
+
+void CTVFrame::UpdateToolbar() {
+  if (!commandBar_) return;
+  for (QAction* action : commandBar_->actions()) {
+    if (!action->data().isValid()) continue;
+    bool enabled = false;
+    bool checked = false;
+    OnCommandUpdate(action->data().toUInt(), &enabled, &checked);
+    action->setEnabled(enabled);
+  }
+}
+
+bool CTVFrame::OnFrameCommand(uint32_t id) {
+  switch (id) {
+    case cmd::kFullscreen:
+      fullScreen_ = !fullScreen_;
+      ApplyFullScreen(fullScreen_);
+      return true;
+    case cmd::kOpen: RunOpenDialog(); return true;
+    case cmd::kExit: close(); return true;
+    case cmd::kToolsMenu:
+    case cmd::kOptionsMenu: ShowDropDown(id); return true;
+    case cmd::kStartupOpen:
+      if (!StartupOpen(app_->CommandLine())) {
+        app_->SetExitCode(1);
+        QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::kExit); }, Qt::QueuedConnection);
+      }
+      return true;
+    default: break;
+  }
+  if (id >= cmd::kFirstRecentFile && id < cmd::kFirstRecentFile + cmd::kRecentFileCount) {
+    OpenRecentFile(id - cmd::kFirstRecentFile);
+    return true;
+  }
+  return false;
+}
+
+bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
+  switch (id) {
+    case cmd::kFullscreen:
+      *enabled = true;
+      *checked = fullScreen_;
+      return true;
+    case cmd::kOpen:
+    case cmd::kExit:
+    case cmd::kToolsMenu:
+    case cmd::kOptionsMenu: *enabled = true; return true;
+    default: break;
+  }
+  if (id >= cmd::kFirstRecentFile && id < cmd::kFirstRecentFile + cmd::kRecentFileCount) {
+    *enabled = true;
+    return true;
+  }
+  return false;
+}
+
+void CTVFrame::ApplyFullScreen(bool on) {
+  if (fullScreenGuard_ > 0) return;
+  ++fullScreenGuard_;
+  if (on) {
+    commandBar_->hide();
+    showFullScreen();
+  } else {
+    commandBar_->show();
+    showNormal();
+  }
+  --fullScreenGuard_;
+}
+
+void CTVFrame::ShowDropDown(uint32_t id) {
+  QMenu* menu = id == cmd::kToolsMenu ? tools_ : options_;
+  QWidget* button = commandBar_->widgetForAction(Action(id));
+  if (!button) button = commandBar_;
+  menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void CTVFrame::RunOpenDialog() {
+  const std::u16string start = Settings::GetString(param::kSection, param::kOpenPath);
+  std::u16string folder = start;
+  const std::u16string chosen = app_->ChooseFile(this, start, &folder);
+  if (folder != start) Settings::SetString(param::kSection, param::kOpenPath, folder);
+  if (!chosen.empty()) OpenBookFile(chosen);
+}
+
+std::unique_ptr<Book> CTVFrame::OpenWithQuotesRetry(std::u16string* path) {
+  std::unique_ptr<Book> book = OpenBook(*path);
+  if (!book && Quoted(*path)) {
+    *path = path->substr(1, path->size() - 2);
+    book = OpenBook(*path);
+  }
+  return book;
+}
+
+bool CTVFrame::OpenBookFile(const std::u16string& requested) {
+  if (requested.empty()) return false;
+  std::u16string path = requested;
+  std::unique_ptr<Book> book = OpenWithQuotesRetry(&path);
+  if (!book) {
+    ShowErrorBox(this, CantOpen(path));
+    return false;
+  }
+  if (!view_) return true;  // not shown before the start-up open has made the view
+  ShowBook(std::move(book), path);
+  return true;
+}
+
+void CTVFrame::ShowBook(std::unique_ptr<Book> book, const std::u16string& path) {
+  view_->SetBook(std::move(book));
+  setWindowTitle(Q(u"KR: " + FileNameOfPath(path)));
+  widget_->update();
+}
+
+bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
+  LoadStyles();
+  std::u16string path = commandLine;
+  const bool dictionaryMode = path == u"-d";
+  if (dictionaryMode) path = u"NUL";
+  if (path.empty()) path = BookmarkStore::MostRecentFile();
+
+  std::unique_ptr<Book> book;
+  bool quotesStripped = false;
+  for (;;) {
+    if (path.empty() || IsZipPath(path)) {
+      // The open-file dialog, in the folder used last or, for an archive, at the archive.
+      const std::u16string stored = Settings::GetString(param::kSection, param::kOpenPath);
+      const std::u16string start = path.empty() ? stored : path;
+      std::u16string folder = start;
+      path = app_->ChooseFile(this, start, &folder);
+      if (folder != stored && folder != start) Settings::SetString(param::kSection, param::kOpenPath, folder);
+    }
+    if (path.empty()) {
+      ShowErrorBox(this, kNoFileMessage);
+      return false;
+    }
+    book = OpenBook(path);
+    if (book) break;
+    if (!quotesStripped && Quoted(path)) {
+      quotesStripped = true;
+      path = path.substr(1, path.size() - 2);
+      continue;
+    }
+    ShowErrorBox(this, CantOpen(path));
+    path.clear();
+  }
+
+  view_ = std::make_unique<ReaderView>(widget_);
+  widget_->SetView(view_.get());
+  view_->FirstShow();
+  view_->SetBook(std::move(book));
+  setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Q(u"KR: " + FileNameOfPath(path)));
+  if (isActiveWindow()) KeyMap::GrabButtons(widget_);
+  widget_->setFocus();
+  widget_->update();
+  return true;
+}
+
+void CTVFrame::OnHandOver(const std::u16string& commandLine) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  // "-d" asks for the dictionary look-up, which leaves the book and the title alone.
+  if (commandLine.empty() || commandLine == u"-d") return;
+  // Opened after the sender has been answered, as a posted message would be.
+  QMetaObject::invokeMethod(
+      this, [this, commandLine] { OpenBookFile(commandLine); }, Qt::QueuedConnection);
+}
+
+void CTVFrame::RebuildRecentFiles() {
+  recentFiles_.clear();
+  const uint64_t newest = BookmarkStore::RecentFiles(&recentFiles_, cmd::kRecentFileCount);
+  if (!recentFiles_.empty() && newest == recentStamp_ && recentBuilt_) return;
+  recentStamp_ = newest;
+  recentBuilt_ = true;
+  for (QAction* action : recent_->actions()) {
+    actions_.erase(action->data().toUInt());
+  }
+  recent_->clear();
+  for (size_t i = 0; i < recentFiles_.size(); ++i) {
+    const uint32_t id = cmd::kFirstRecentFile + static_cast<uint32_t>(i);
+    QAction* action = recent_->addAction(Q(FileNameOfPath(recentFiles_[i])));
+    action->setData(static_cast<uint>(id));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    actions_[id] = action;
+  }
+  if (recentFiles_.empty()) {
+    QAction* none = recent_->addAction(QStringLiteral("No Files"));
+    none->setData(static_cast<uint>(cmd::kNoFiles));
+    none->setEnabled(false);
+  }
+}
+
+void CTVFrame::OpenRecentFile(uint32_t index) {
+  if (index >= recentFiles_.size()) return;
+  const std::u16string path = recentFiles_[index];
+  std::unique_ptr<Book> book = OpenBook(path);
+  if (!book) {
+    ShowErrorBox(this, CantOpen(path));
+    return;
+  }
+  if (view_) ShowBook(std::move(book), path);
+}
+
+void CTVFrame::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    closing_ = true;
+    if (view_) view_->SaveOnExit();
+    if (KeyMap::ButtonOwner() == widget_) KeyMap::GrabButtons(nullptr);
+    widget_->SetView(nullptr);
+    view_.reset();
+  }
+  event->accept();
+  app_->OnFrameClosed();
+}
+
+void CTVFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || closing_) return;
+  // The buttons belong to the reader only while it is in front.
+  if (isActiveWindow()) {
+    if (view_) {
+      widget_->setFocus();
+      KeyMap::GrabButtons(widget_);
+    }
+  } else if (KeyMap::ButtonOwner() == widget_) {
+    KeyMap::GrabButtons(nullptr);
+  }
+}
+
+}  // namespace korvo

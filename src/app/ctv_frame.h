@@ -1,0 +1,127 @@
+#pragma once
+// The main window: the command bar with the "Tools" and "Options" drop-downs and the toolbar,
+// the reader's window as its only child, full screen, the "Recent Files" submenu, and the
+// routing of every command to the view first. It also opens books by path, at start-up and
+// when a later start hands one over.
+#include <QMainWindow>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace korvo {
+
+class Book;
+class ReaderApp;
+class ReaderView;
+class ReaderWidget;
+
+namespace cmd {
+constexpr uint32_t kFullscreen = 32771;
+constexpr uint32_t kDisplay = 32773;
+constexpr uint32_t kFileFormat = 32774;
+constexpr uint32_t kBack = 32775;
+constexpr uint32_t kFind = 32776;
+constexpr uint32_t kFindNext = 32777;
+constexpr uint32_t kDictionaryConfigure = 32790;
+constexpr uint32_t kStartupOpen = 32792;
+constexpr uint32_t kColors = 32794;
+constexpr uint32_t kAddBookmark = 32796;
+constexpr uint32_t kContents = 32797;
+constexpr uint32_t kButtons = 32798;
+constexpr uint32_t kStyles = 32804;
+constexpr uint32_t kGeneral = 32808;
+constexpr uint32_t kForward = 32820;
+constexpr uint32_t kToolsMenu = 32822;
+constexpr uint32_t kOptionsMenu = 32823;
+constexpr uint32_t kProgressEnable = 32831;
+constexpr uint32_t kProgressPosition = 32832;
+constexpr uint32_t kProgressTime = 32833;
+constexpr uint32_t kProgressSpeed = 32834;
+constexpr uint32_t kProgressBattery = 32835;
+constexpr uint32_t kProgressLength = 32836;
+constexpr uint32_t kProgressChapter = 32837;
+constexpr uint32_t kOpen = 57601;
+constexpr uint32_t kCopy = 57634;
+constexpr uint32_t kAbout = 57664;
+constexpr uint32_t kExit = 57665;
+constexpr uint32_t kFirstRecentFile = 500;
+constexpr uint32_t kRecentFileCount = 8;
+constexpr uint32_t kNoFiles = 1;
+}  // namespace cmd
+
+class CTVFrame : public QMainWindow {
+ public:
+  explicit CTVFrame(ReaderApp* app);
+  ~CTVFrame() override;
+
+  // A command from a menu, the toolbar, an accelerator or the pending-command queue: the view
+  // is asked first, then the frame.
+  void OnCommand(uint32_t id);
+  // Whether the command is enabled and checked; a command nobody handles is disabled.
+  void OnCommandUpdate(uint32_t id, bool* enabled, bool* checked);
+  // Brings menu items and toolbar buttons in line with the update handlers.
+  void UpdateActions(QMenu* menu);
+  void UpdateToolbar();
+
+  // Start-up open with the (absolute) command line; false when the program must close.
+  bool StartupOpen(const std::u16string& commandLine);
+  // A command line handed over by a later start.
+  void OnHandOver(const std::u16string& commandLine);
+  bool OpenBookFile(const std::u16string& path);
+
+  ReaderWidget* Widget() const { return widget_; }
+  ReaderView* View() const { return view_.get(); }
+  bool ViewReady() const { return view_ != nullptr; }
+  bool FullScreenFlag() const { return fullScreen_; }
+  QMenu* ToolsMenu() const { return tools_; }
+  QMenu* OptionsMenu() const { return options_; }
+  QMenu* RecentFilesMenu() const { return recent_; }
+  QMenu* DictionariesMenu() const { return dictionaries_; }
+  QToolBar* CommandBar() const { return commandBar_; }
+  QAction* Action(uint32_t id) const;
+  // Refills the recent-files list and rebuilds the submenu when its newest record changed.
+  void RebuildRecentFiles();
+  const std::vector<std::u16string>& RecentFiles() const { return recentFiles_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QAction* AddItem(QMenu* menu, uint32_t id, const char* text, const char* shortcut = nullptr);
+  void BuildMenus();
+  void BuildCommandBar();
+  bool OnFrameCommand(uint32_t id);
+  bool OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked);
+  void ApplyFullScreen(bool on);
+  void ShowDropDown(uint32_t id);
+  void RunOpenDialog();
+  void OpenRecentFile(uint32_t index);
+  void ShowBook(std::unique_ptr<Book> book, const std::u16string& path);
+  std::unique_ptr<Book> OpenWithQuotesRetry(std::u16string* path);
+
+  ReaderApp* app_;
+  ReaderWidget* widget_ = nullptr;
+  std::unique_ptr<ReaderView> view_;
+  std::map<uint32_t, QAction*> actions_;
+  QMenu* tools_ = nullptr;
+  QMenu* options_ = nullptr;
+  QMenu* progress_ = nullptr;
+  QMenu* recent_ = nullptr;
+  QMenu* dictionaries_ = nullptr;
+  QToolBar* commandBar_ = nullptr;
+  std::vector<std::u16string> recentFiles_;
+  uint64_t recentStamp_ = 0;
+  bool recentBuilt_ = false;
+  bool fullScreen_ = false;
+  int fullScreenGuard_ = 0;
+  bool closing_ = false;
+};
+
+}  // namespace korvo

@@ -1,0 +1,197 @@
+#include "app/reader_app.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "app/absolute_path.h"
+#include "app/ctv_frame.h"
+#include "app/message_box.h"
+#include "app/single_instance.h"
+#include "bookmarks/bookmark_store.h"
+#include "dialogs/load_progress_dialog.h"
+#include "document/book.h"
+#include "platform/parameters.h"
+#include "platform/registry.h"
+#include "platform/report_error.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "sources/block_size.h"
+#include "view/key_map.h"
+
+namespace korvo {
+
+namespace {
+
+ReaderApp* theApp = nullptr;
+int signalPipe[2] = {-1, -1};
+
+void OnSignalArrived(int signal) {
+  const char byte = static_cast<char>(signal);
+  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+}
+
+// "AllowOnlyOneInstance" read straight from the store, as a number of exactly 0: any other
+// value, type or a missing value keeps the program to one instance.
+bool SeveralInstancesAllowed() {
+  Registry::Value value;
+  const std::u16string key = u"Software\\Korvo\\" + Settings::ProgramName() + u"\\Parameters";
+  return TheRegistry().GetValue(key, param::kAllowOnlyOneInstance, &value) && value.isNumber && value.number == 0;
+}
+
+}  // namespace
+
+ReaderApp::ReaderApp() { theApp = this; }
+
+ReaderApp::~ReaderApp() {
+  if (idleConnection_) QObject::disconnect(*idleConnection_);
+  if (frame_ && !finished_) frame_->close();
+  frame_.reset();
+  instance_.reset();
+  signalNotifier_.reset();
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
+  SetErrorSink(nullptr);
+  Book::SetProgressFactory(nullptr);
+  if (theApp == this) theApp = nullptr;
+}
+
+ReaderApp* ReaderApp::Instance() { return theApp; }
+
+std::u16string ReaderApp::BuildCommandLine(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& word : arguments) {
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (line.size() >= 3 && line.front() == '"' && line.back() == '"') {
+    return u"\"" + AbsolutePath(line.substr(1, line.size() - 2)) + u"\"";
+  }
+  return AbsolutePath(line);
+}
+
+uint32_t ReaderApp::LastQueuedCommand() const {
+  uint32_t id = 0;
+  return queue_.Last(&id) ? id : 0;
+}
+
+ReaderApp::StartResult ReaderApp::Start(const Options& options) {
+  Settings::SetProgramName(FromUtf8(options.programPath));
+  const std::string location = Registry::Location(options.registryPath);
+  if (!TheRegistry().IsOpen() || TheRegistry().Path() != location) TheRegistry().Open(location);
+  commandLine_ = BuildCommandLine(options.arguments);
+
+  if (!SeveralInstancesAllowed()) {
+    instance_ = std::make_unique<SingleInstance>(options.programPath);
+    if (instance_->HandOverToFirst(commandLine_)) {
+      finished_ = true;
+      return StartResult::HandedOver;
+    }
+  }
+
+  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
+  KeyMap::Load();
+  Book::SetRecordFactory(&BookmarkStore::Load);
+
+  frame_ = std::make_unique<CTVFrame>(this);
+  frame_->setWindowTitle(QStringLiteral("Korvo Reader"));
+  frame_->resize(480, 640);
+  SetErrorSink([this](const std::u16string& message) { ShowErrorBox(frame_.get(), message); });
+  LoadProgressDialog::Install(frame_.get());
+  frame_->show();
+  frame_->repaint();
+
+  if (instance_) {
+    instance_->Listen([this](const std::u16string& commandLine) {
+      if (frame_ && !finished_) frame_->OnHandOver(commandLine);
+    });
+  }
+  idleConnection_ = std::make_unique<QMetaObject::Connection>(QObject::connect(
+      QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); }));
+  InstallSignalHandlers();
+  // The book is opened only once the frame is on the screen.
+  QMetaObject::invokeMethod(
+      frame_.get(), [this] { if (frame_ && !finished_) frame_->OnCommand(cmd::kStartupOpen); },
+      Qt::QueuedConnection);
+  return StartResult::Running;
+}
+
+bool ReaderApp::DispatchQueued() {
+  uint32_t id = 0;
+  if (!frame_ || finished_ || !queue_.Pop(&id)) return false;
+  frame_->OnCommand(id);
+  return true;
+}
+
+// The event loop has nothing left to do: one waiting command is posted, so a burst of keys
+// pressed while a page was being laid out runs afterwards, one command per empty queue.
+void ReaderApp::OnIdle() {
+  if (dispatchPosted_ || queue_.Empty() || !frame_ || finished_) return;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+  dispatchPosted_ = true;
+  QMetaObject::invokeMethod(
+      frame_.get(),
+      [this] {
+        dispatchPosted_ = false;
+        DispatchQueued();
+      },
+      Qt::QueuedConnection);
+}
+
+void ReaderApp::InstallSignalHandlers() {
+  if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  signalNotifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] { OnSignal(); });
+  struct sigaction action = {};
+  action.sa_handler = &OnSignalArrived;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+// A signal ends the reader as "Exit" does: the position and the book's record are saved.
+void ReaderApp::OnSignal() {
+  char bytes[16];
+  while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+  }
+  if (frame_ && !finished_) {
+    frame_->OnCommand(cmd::kExit);
+  } else {
+    OnFrameClosed();
+  }
+}
+
+void ReaderApp::OnFrameClosed() {
+  if (finished_) return;
+  finished_ = true;
+  queue_.Clear();
+  if (ownsLoop_) QCoreApplication::exit(exitCode_);
+}
+
+std::u16string ReaderApp::ChooseFile(QWidget* owner, const std::u16string& startFolder, std::u16string* folder) {
+  if (chooser_) return chooser_(owner, startFolder, folder);
+  const QString chosen =
+      QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString::fromStdU16String(startFolder));
+  *folder = chosen.isEmpty() ? startFolder : QFileInfo(chosen).absolutePath().toStdU16String();
+  return chosen.toStdU16String();
+}
+
+int ReaderApp::Main(int argc, char** argv, const Options& options) {
+  // Left alive to the end: the process-wide font cache gives its fonts back after main returns.
+  static int qtArgc = argc;
+  auto* application = new QApplication(qtArgc, argv);
+  application->setApplicationName(QStringLiteral("korvo-reader"));
+  application->setQuitOnLastWindowClosed(false);  // the frame's close ends the loop itself
+  ReaderApp app;
+  app.ownsLoop_ = true;
+  if (app.Start(options) == StartResult::HandedOver) return 0;
+  return app.Finished() ? app.ExitCode() : QApplication::exec();
+}
+
+}  // namespace korvo

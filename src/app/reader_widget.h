@@ -1,0 +1,86 @@
+#pragma once
+// The window the reader view lives in: a Qt widget that is the view's host and hands it the
+// widget's paint, key, character, timer, focus and size events in the terms the view was
+// written in (virtual-key codes, numeric timer ids, hot keys for the hardware buttons).
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/window.h"
+#include "view/key_map.h"
+
+namespace korvo {
+
+class ReaderView;
+
+class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
+ public:
+  using CommandSink = std::function<void(uint32_t command)>;
+
+  ReaderWidget(QWidget* parent, CommandSink queueCommand);
+  ~ReaderWidget() override;
+
+  // The view that gets the events (not owned; null: the window paints white and ignores input).
+  void SetView(ReaderView* view);
+  ReaderView* View() const { return view_; }
+  // Called after every completed paint (benchmarks and tests wait on it).
+  void SetPaintObserver(std::function<void()> observer) { paintObserver_ = std::move(observer); }
+  uint64_t PaintCount() const { return paintCount_; }
+  bool HoldsHotKey(uint32_t code) const { return hotKeys_.count(code) != 0; }
+
+  // WindowHost
+  Rect ClientRect() const override;
+  void Invalidate(const Rect* rect) override;
+  Rect UpdateRect() const override;
+  void SetTimer(uint32_t id, uint32_t milliseconds) override;
+  void KillTimer(uint32_t id) override;
+  void SetFocus() override;
+  bool HasFocus() const override;
+  void SetCapture() override;
+  void ReleaseCapture() override;
+  bool HasCapture() const override;
+  DeviceContext* BeginPaint(PaintInfo* paint) override;
+  void EndPaint(PaintInfo* paint) override;
+  DeviceContext* GetDc() override;
+  void ReleaseDc(DeviceContext* dc) override;
+  void QueueCommand(uint32_t command) override;
+  void Beep() override;
+  bool SetClipboardText(const std::u16string& text) override;
+  std::u16string ClipboardText() const override;
+  int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
+
+  // HotKeyOwner
+  void RegisterHotKey(uint32_t code) override;
+  void UnregisterHotKey(uint32_t code) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  DeviceContext* OpenDc();
+  void CloseDc();
+
+  ReaderView* view_ = nullptr;
+  CommandSink queueCommand_;
+  std::function<void()> paintObserver_;
+  std::map<uint32_t, int> timers_;      // view's id → Qt timer id
+  std::map<int, uint32_t> timerIds_;    // Qt timer id → view's id
+  std::set<uint32_t> hotKeys_;
+  Rect pending_;                        // invalidated since the last paint
+  Rect paintRect_;
+  bool painting_ = false;
+  std::unique_ptr<DeviceContext> dc_;   // a widget takes one painter at a time; nested users share it
+  int dcUsers_ = 0;
+  uint64_t paintCount_ = 0;
+};
+
+}  // namespace korvo

@@ -1,0 +1,10 @@
+#pragma once
+// `--render OUT.png [--size WxH] [--pages N] BOOK`: the page the reader shows after N "Page
+// forward" commands, painted by the real view on an offscreen window and written as a PNG.
+#include "app/console_modes.h"
+
+namespace korvo {
+
+int RunRender(const ConsoleOptions& options);
+
+}  // namespace korvo

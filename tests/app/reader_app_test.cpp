@@ -1,0 +1,391 @@
+// The reader as a user meets it: the real application object, frame and view, on the
+// offscreen platform with a temporary settings store.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <QToolBar>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ctv_frame.h"
+#include "app/message_box.h"
+#include "app/reader_app.h"
+#include "app/reader_widget.h"
+#include "app/single_instance.h"
+#include "app/virtual_key.h"
+#include "dialogs/load_progress_dialog.h"
+#include "gtest/gtest.h"
+#include "platform/parameters.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "platform/window.h"
+#include "support/temp_dir.h"
+#include "view/reader_view.h"
+
+namespace korvo {
+namespace {
+
+using testing::TempDir;
+using testing::TempRegistry;
+
+// Widgets need a QApplication, made before any test can make the lesser QGuiApplication.
+class WidgetEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (QCoreApplication::instance()) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "korvo_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // never destroyed, as the fonts in the process-wide cache outlive main
+  }
+};
+::testing::Environment* const widgetEnvironment = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
+
+std::string ProgramFile() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string self = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  return self.substr(0, self.rfind('/') + 1) + "korvo-reader";
+}
+
+// A plain text of many numbered paragraphs: several pages at any window size.
+std::string LongText(int paragraphs) {
+  std::string text;
+  for (int i = 0; i < paragraphs; ++i) {
+    text += "Paragraph " + std::to_string(i) + " of a book that goes on and on, page after page, so there is ";
+    text += "always another page to turn to.\n";
+  }
+  return text;
+}
+
+struct Shown {
+  std::u16string text;
+  std::u16string caption;
+  uint32_t style;
+};
+
+class ReaderAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_ = dir_.Path() + "/runtime";
+    mkdir(runtime_.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    previousHandler_ = SetMessageBoxHandler([this](const std::u16string& text, const std::u16string& caption,
+                                                   uint32_t style) {
+      shown_.push_back({text, caption, style});
+      return kIdOk;
+    });
+    bookA_ = dir_.WriteFile("a.txt", LongText(400));
+    bookB_ = dir_.WriteFile("b.txt", LongText(50));
+  }
+  void TearDown() override {
+    app_.reset();
+    SetMessageBoxHandler(std::move(previousHandler_));
+  }
+
+  ReaderApp* Start(std::vector<std::string> arguments) {
+    app_.reset();
+    app_ = std::make_unique<ReaderApp>();
+    app_->SetFileChooser([this](QWidget*, const std::u16string& start, std::u16string* folder) {
+      chooserStarts_.push_back(start);
+      std::u16string chosen = choices_.empty() ? std::u16string() : choices_.front();
+      if (!choices_.empty()) choices_.erase(choices_.begin());
+      if (!chosen.empty()) *folder = chosen.substr(0, chosen.rfind(u'/'));
+      return chosen;
+    });
+    ReaderApp::Options options;
+    options.registryPath = registry_.Path();
+    options.arguments = std::move(arguments);
+    options.programPath = ProgramFile();
+    EXPECT_EQ(app_->Start(options), ReaderApp::StartResult::Running);
+    return app_.get();
+  }
+
+  // Runs the event loop, letting it go idle between checks, until the condition holds.
+  static bool RunUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (done() || std::chrono::steady_clock::now() > deadline) loop.quit();
+    });
+    poll.start();
+    if (!done()) loop.exec();
+    return done();
+  }
+
+  bool StartedWith(const std::string& name) {
+    return RunUntil([&] {
+      CTVFrame* frame = app_->Frame();
+      return frame && frame->ViewReady() && frame->windowTitle() == QString::fromStdString("KR: " + name) &&
+             frame->Widget()->PaintCount() > 0;
+    });
+  }
+
+  void Press(int key, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(app_->Frame()->Widget(), &press);
+    }
+  }
+
+  TextPosition Position() const { return app_->Frame()->View()->ReadingPosition(); }
+
+  bool Exit() {
+    app_->QueueCommand(cmd::kExit);
+    return RunUntil([&] { return app_->Finished(); });
+  }
+
+  TempDir dir_;
+  TempRegistry registry_;
+  std::string runtime_;
+  std::string bookA_;
+  std::string bookB_;
+  std::unique_ptr<ReaderApp> app_;
+  std::vector<Shown> shown_;
+  std::vector<std::u16string> choices_;
+  std::vector<std::u16string> chooserStarts_;
+  MessageBoxHandler previousHandler_;
+};
+
+TEST_F(ReaderAppTest, KeysQueueCommandsThatTurnPagesOnePerIdleTurn) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  ReaderWidget* widget = app_->Frame()->Widget();
+  const TextPosition first = Position();
+  const uint64_t paints = widget->PaintCount();
+
+  // The key only queues "Page forward"; the page moves when the loop has gone idle.
+  Press(Qt::Key_PageDown);
+  EXPECT_EQ(app_->LastQueuedCommand(), 113u);
+  EXPECT_EQ(Position(), first);
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position() != first; }));
+  const TextPosition second = Position();
+  EXPECT_GT(second, first);
+  ASSERT_TRUE(RunUntil([&] { return widget->PaintCount() > paints; })) << "the turned page was not painted";
+
+  // A burst runs afterwards, in order: two pages on and one back end one page on.
+  Press(Qt::Key_PageDown);
+  const TextPosition third = [&] {
+    RunUntil([&] { return app_->Queue().Empty() && Position() != second; });
+    return Position();
+  }();
+  Press(Qt::Key_Down, 2);
+  Press(Qt::Key_PageUp);
+  EXPECT_EQ(app_->Queue().Size(), 3u);
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty(); }));
+  RunUntil([] { return false; }, 50);
+  EXPECT_GT(third, second);
+  EXPECT_GT(Position(), third);
+
+  // Home is "Start of file".
+  Press(Qt::Key_Home);
+  ASSERT_TRUE(RunUntil([&] { return Position() == first; }));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ReaderAppTest, PositionSurvivesRestartAndRecentFilesListWhatWasRead) {
+  Start({});
+  ASSERT_TRUE(RunUntil([&] { return app_->Finished(); })) << "nothing to open and the dialog cancelled";
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, u"No file name provided on the command line, and no recent files found.");
+  EXPECT_EQ(shown_[0].caption, u"Error");
+  EXPECT_EQ(shown_[0].style, kMbOk | kMbIconError);
+  EXPECT_EQ(app_->ExitCode(), 1);
+  shown_.clear();
+
+  Start({bookB_});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  QMenu* recent = app_->Frame()->RecentFilesMenu();
+  ASSERT_TRUE(Exit());
+
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  Press(Qt::Key_PageDown, 3);
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position().paragraph > 0; }));
+  RunUntil([] { return false; }, 30);
+  const TextPosition reached = Position();
+  ASSERT_TRUE(Exit());
+
+  // Started without a book: the one read last, where it was left.
+  Start({});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  EXPECT_EQ(Position(), reached);
+
+  recent = app_->Frame()->RecentFilesMenu();
+  QMetaObject::invokeMethod(recent, "aboutToShow");
+  std::vector<std::string> items;
+  for (QAction* action : recent->actions()) {
+    items.push_back(action->text().toStdString());
+    EXPECT_TRUE(action->isEnabled());
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(recent->actions()[1]->data().toUInt(), cmd::kFirstRecentFile + 1);
+  recent->actions()[1]->trigger();
+  EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: b.txt");
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ReaderAppTest, SecondStartHandsItsPathToTheFirstAndJunkOnTheSocketIsIgnored) {
+  if (access(ProgramFile().c_str(), X_OK) != 0) GTEST_SKIP() << "the reader's binary is not built";
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  const std::string socketPath = app_->InstanceGuard()->SocketPath();
+  struct stat st;
+  ASSERT_EQ(stat(socketPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "other users could hand over a path";
+
+  // Messages that are no hand-over: a text that is no path, an odd length, a length past any path.
+  const QByteArray junk[] = {
+      QByteArray("\x0a\0\0\0h\0e\0l\0l\0o\0", 14),
+      QByteArray("\x03\0\0\0abc", 7),
+      QByteArray("\xff\xff\xff\x7f", 4),
+  };
+  for (const QByteArray& message : junk) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(socketPath));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write(message);
+    socket.flush();
+    RunUntil([&] { return socket.state() != QLocalSocket::ConnectedState; }, 500);
+  }
+  RunUntil([] { return false; }, 50);
+  EXPECT_FALSE(app_->Finished());
+  EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: a.txt");
+
+  // The real program started again, with a relative path: it hands it over and ends.
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(env);
+  second.setWorkingDirectory(QString::fromStdString(dir_.Path()));
+  second.start(QString::fromStdString(ProgramFile()), {"--registry", QString::fromStdString(registry_.Path()), "b.txt"});
+  ASSERT_TRUE(RunUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->windowTitle() == "KR: b.txt"; }));
+  EXPECT_EQ(app_->Frame()->View()->CurrentBook()->Path(), FromUtf8(bookB_));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
+  // A missing book, quoted: tried without the quotes, reported, then the dialog picks one.
+  const std::string missing = dir_.Path() + "/missing.txt";
+  choices_ = {FromUtf8(bookB_)};
+  Start({"\"" + missing + "\""});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(missing) + u"'");
+  EXPECT_EQ(shown_[0].caption, u"Error");
+  EXPECT_EQ(shown_[0].style, kMbOk | kMbIconError);
+  // The dialog started in the folder used last (none yet) and its folder is kept.
+  ASSERT_EQ(chooserStarts_.size(), 1u);
+  EXPECT_EQ(chooserStarts_[0], u"");
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kOpenPath), FromUtf8(dir_.Path()));
+  ASSERT_TRUE(Exit());
+  shown_.clear();
+
+  // Nonsense in the store: the defaults stand in for it.
+  Settings::SetInt(param::kSection, param::kColumns, 7);
+  Settings::SetInt(param::kSection, param::kFontSize, -12);
+  Settings::SetString(u"Keys", u"List", u"37,abc,300,0");
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  EXPECT_EQ(app_->Frame()->View()->Display().columns, 1);
+  const TextPosition first = Position();
+  Press(Qt::Key_PageDown);
+  ASSERT_TRUE(RunUntil([&] { return Position() != first; }));
+
+  // A recent file that has gone away is reported and the book on screen stays.
+  ASSERT_EQ(unlink(bookB_.c_str()), 0);
+  QMenu* recent = app_->Frame()->RecentFilesMenu();
+  QMetaObject::invokeMethod(recent, "aboutToShow");
+  ASSERT_EQ(recent->actions().size(), 2);
+  recent->actions()[1]->trigger();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(bookB_) + u"'");
+  EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: a.txt");
+  EXPECT_FALSE(app_->Finished());
+}
+
+TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  auto items = [&](QMenu* menu) {
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) {
+      out.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->isEnabled() ? "" : "(off)"));
+    }
+    return out;
+  };
+  EXPECT_EQ(items(frame->ToolsMenu()),
+            (std::vector<std::string>{"Copy(off)", "-", "Find...(off)", "Find next(off)", "-", "Back(off)",
+                                      "Forward(off)", "-", "Add bookmark...(off)", "Contents...(off)", "-",
+                                      "Recent Files", "Open...", "About...(off)", "Exit"}));
+  const std::vector<std::string> options = items(frame->OptionsMenu());
+  ASSERT_EQ(options.size(), 10u);
+  EXPECT_EQ(options[0], "Fullscreen");
+  EXPECT_EQ(options[4], "Progress bar");
+  EXPECT_EQ(options[8], "Dictionaries");
+  EXPECT_EQ(frame->Action(cmd::kFindNext)->shortcuts().size(), 2);
+  EXPECT_EQ(frame->Action(cmd::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
+
+  // Fullscreen: the command bar goes and comes back, the item shows the state.
+  frame->OnCommand(cmd::kFullscreen);
+  items(frame->OptionsMenu());
+  EXPECT_TRUE(frame->Action(cmd::kFullscreen)->isChecked());
+  EXPECT_TRUE(frame->isFullScreen());
+  EXPECT_FALSE(frame->CommandBar()->isVisible());
+  frame->OnCommand(cmd::kFullscreen);
+  items(frame->OptionsMenu());
+  EXPECT_FALSE(frame->Action(cmd::kFullscreen)->isChecked());
+  EXPECT_TRUE(frame->CommandBar()->isVisible());
+}
+
+TEST(VirtualKeyTest, QtKeysBecomeTheKeyMapsCodes) {
+  const std::pair<int, uint32_t> cases[] = {
+      {Qt::Key_Left, 0x25},    {Qt::Key_Down, 0x28},      {Qt::Key_F1, 0x70},     {Qt::Key_F12, 0x7B},
+      {Qt::Key_Return, 0x0D},  {Qt::Key_Space, 0x20},     {Qt::Key_PageUp, 0x21}, {Qt::Key_End, 0x23},
+      {Qt::Key_Delete, 0x2E},  {Qt::Key_A, 'A'},          {Qt::Key_7, '7'},       {Qt::Key_VolumeUp, 0xC8},
+      {Qt::Key_VolumeDown, 0xC9}, {Qt::Key_Back, 0xC1},   {Qt::Key_Camera, 0xC3}, {Qt::Key_Hangup, 0xCF},
+      {Qt::Key_Shift, 0},
+  };
+  for (const auto& [key, code] : cases) EXPECT_EQ(VirtualKeyOf(key), code) << std::hex << key;
+}
+
+TEST(LoadProgressDialogTest, ShowsOnlyAfterSevenTenthsOfASecondWithTheRate) {
+  static uint32_t now = 0;
+  now = 1000;
+  LoadProgressDialog dialog(u"/books/big.fb2", nullptr, [] { return now; });
+  dialog.Start(10u << 20);
+  now += 500;
+  dialog.Progress(1u << 20);
+  EXPECT_FALSE(dialog.Window()->isVisible());
+  now += 300;
+  dialog.Progress(2u << 20);
+  ASSERT_TRUE(dialog.Window()->isVisible());
+  EXPECT_EQ(dialog.Window()->windowTitle().toStdString(), "Loading /books/big.fb2...");
+  QLabel* text = dialog.Window()->findChild<QLabel*>("rate");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text().toStdString(), "2048 KB  6826 KB/s");
+}
+
+}  // namespace
+}  // namespace korvo
