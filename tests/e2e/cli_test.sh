@@ -165,6 +165,7 @@ read -r w h left top right bottom <<<"$(ink "$work/page.png")"
 [ "$left" -lt 30 ] && [ "$top" -lt 20 ] && [ "$right" -gt 440 ] || fail "render ink box: $left $top $right $bottom"
 # A turned page puts its few lines along the screen edge its top lies along.
 printf 'A short page of text.\n\nIt fills only the top of the page.\n' > "$work/short.txt"
+"$bin" --registry "$rreg" --set Parameters ShowProgress 0  # the status bar would ink every edge
 for turn in "0 top" "900 left" "1800 bottom" "2700 right"; do
   set -- $turn
   "$bin" --registry "$rreg" --set Parameters Orientation "$1"
