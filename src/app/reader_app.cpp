@@ -99,10 +99,11 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   KeyMap::Load();
   Book::SetRecordFactory(&BookmarkStore::Load);
 
+  // Owned by the frame once there is one.
+  SetErrorSink([this](const std::u16string& message) { ShowErrorBox(frame_.get(), message); });
   frame_ = std::make_unique<CTVFrame>(this);
   frame_->setWindowTitle(QStringLiteral("Korvo Reader"));
   frame_->resize(480, 640);
-  SetErrorSink([this](const std::u16string& message) { ShowErrorBox(frame_.get(), message); });
   LoadProgressDialog::Install(frame_.get());
   frame_->show();
   frame_->repaint();

@@ -536,21 +536,28 @@ void FictionBookParser::FlushFedContent() {
   const bool cdata = (runFlags_ & run::kCdata) != 0;
   const bool wide = text_->Encoding() == XmlEncoding::kUtf16Le || text_->Encoding() == XmlEncoding::kUtf16Be;
   const uint32_t step = wide ? 2 : 1;
-  // Content ends at markup; inside CDATA at what may begin its end, "]]".
+  const bool little = text_->Encoding() == XmlEncoding::kUtf16Le;
+  auto unitAt = [&](uint64_t p) -> uint32_t {
+    return !wide ? at(p) : little ? at(p) | at(p + 1) << 8 : at(p) << 8 | at(p + 1);
+  };
+  // The cut falls where expat itself stops for more: before markup not yet complete, before
+  // an unfinished reference, character or line break, and inside CDATA before a "]" that
+  // may begin its end. Pieces then come out as expat would report them.
   uint64_t cut = from;
   if (cdata) {
-    while (cut < fedEnd && !(at(cut) == ']' && (cut + 1 == fedEnd || at(cut + 1) == ']'))) ++cut;
+    cut = fedEnd;
+    for (int k = 0; k < 2 && cut >= from + step && unitAt(cut - step) == ']'; ++k) cut -= step;
   } else {
-    while (cut < fedEnd && at(cut) != '<') ++cut;
+    while (cut + step <= fedEnd && unitAt(cut) != '<') cut += step;
   }
-  if (wide) cut &= ~uint64_t(1);
   // Not inside an unfinished reference, a line break or a character.
   if (!cdata) {
-    for (uint64_t back = cut; back > from && cut - back < 160;) {
-      const uint8_t b = at(--back);
-      if (b == ';') break;
-      if (b == '&') {
-        cut = wide ? back & ~uint64_t(1) : back;
+    for (uint64_t back = cut; back >= from + step && cut - back < 80 * step;) {
+      back -= step;
+      const uint32_t unit = unitAt(back);
+      if (unit == ';') break;
+      if (unit == '&') {
+        cut = back;
         break;
       }
     }
@@ -558,21 +565,25 @@ void FictionBookParser::FlushFedContent() {
   if (cut == fedEnd) {
     if (wide) {
       if (cut >= from + 2) {
-        const uint8_t high = text_->Encoding() == XmlEncoding::kUtf16Le ? at(cut - 1) : at(cut - 2);
-        if (high >= 0xD8 && high <= 0xDB) cut -= 2;
+        const uint32_t unit = unitAt(cut - 2);
+        if (unit >= 0xD800 && unit < 0xDC00) cut -= 2;
       }
     } else if (text_->Encoding() == XmlEncoding::kUtf8) {
-      while (false) --cut;
-      if (cut > from && at(cut - 1) >= 0xC0) --cut;
+      uint64_t lead = cut;
+      int trailing = 0;
+      while (lead > from && trailing < 3 && (at(lead - 1) & 0xC0) == 0x80) {
+        --lead;
+        ++trailing;
+      }
+      if (lead > from) {
+        const uint8_t b = at(lead - 1);
+        const int wanted = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (wanted > trailing) cut = lead - 1;
+      }
     }
   }
   // A carriage return may be the first half of a line break.
-  if (cut >= from + step) {
-    const uint64_t p = cut - step;
-    const bool little = text_->Encoding() == XmlEncoding::kUtf16Le;
-    const uint32_t unit = !wide ? at(p) : little ? at(p) | at(p + 1) << 8 : at(p) << 8 | at(p + 1);
-    if (unit == '\r') cut = p;
-  }
+  if (cut >= from + step && unitAt(cut - step) == '\r') cut -= step;
   if (cut <= gapStart_) return;
   ProcessGap(gapStart_, cut);
   gapStart_ = cut;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "dialogs/load_progress_dialog.h"
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
+#include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 #include "platform/window.h"
@@ -83,6 +85,7 @@ class ReaderAppTest : public ::testing::Test {
   void SetUp() override {
     runtime_ = dir_.Path() + "/runtime";
     mkdir(runtime_.c_str(), 0700);
+    if (const char* previous = std::getenv("XDG_RUNTIME_DIR")) previousRuntime_ = previous;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     previousHandler_ = SetMessageBoxHandler([this](const std::u16string& text, const std::u16string& caption,
                                                    uint32_t style) {
@@ -95,6 +98,11 @@ class ReaderAppTest : public ::testing::Test {
   void TearDown() override {
     app_.reset();
     SetMessageBoxHandler(std::move(previousHandler_));
+    if (previousRuntime_.empty()) {
+      unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      setenv("XDG_RUNTIME_DIR", previousRuntime_.c_str(), 1);
+    }
   }
 
   ReaderApp* Start(std::vector<std::string> arguments) {
@@ -154,6 +162,7 @@ class ReaderAppTest : public ::testing::Test {
   TempDir dir_;
   TempRegistry registry_;
   std::string runtime_;
+  std::string previousRuntime_;
   std::string bookA_;
   std::string bookB_;
   std::unique_ptr<ReaderApp> app_;
@@ -220,7 +229,9 @@ TEST_F(ReaderAppTest, PositionSurvivesRestartAndRecentFilesListWhatWasRead) {
   ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position().paragraph > 0; }));
   RunUntil([] { return false; }, 30);
   const TextPosition reached = Position();
-  ASSERT_TRUE(Exit());
+  // A signal ends the reader as "Exit" does.
+  raise(SIGTERM);
+  ASSERT_TRUE(RunUntil([&] { return app_->Finished(); }));
 
   // Started without a book: the one read last, where it was left.
   Start({});
@@ -283,6 +294,21 @@ TEST_F(ReaderAppTest, SecondStartHandsItsPathToTheFirstAndJunkOnTheSocketIsIgnor
   EXPECT_TRUE(shown_.empty());
 }
 
+TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmptyBook) {
+  const std::string archive = dir_.Path() + "/books.ZIP";
+  choices_ = {FromUtf8(bookB_)};
+  Start({archive});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  ASSERT_EQ(chooserStarts_.size(), 1u);
+  EXPECT_EQ(chooserStarts_[0], FromUtf8(archive));
+  ASSERT_TRUE(Exit());
+
+  Start({"-d"});
+  ASSERT_TRUE(StartedWith("Dictionary"));
+  EXPECT_EQ(app_->Frame()->View()->CurrentBook()->Path(), u"NUL");
+  EXPECT_TRUE(shown_.empty());
+}
+
 TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
   // A missing book, quoted: tried without the quotes, reported, then the dialog picks one.
   const std::string missing = dir_.Path() + "/missing.txt";
@@ -321,6 +347,12 @@ TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
   EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(bookB_) + u"'");
   EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: a.txt");
   EXPECT_FALSE(app_->Finished());
+
+  // What the document readers report reaches the same box.
+  ReportError(u"Bad FictionBook file");
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].caption, u"Error");
+  EXPECT_EQ(shown_[1].style, kMbOk | kMbIconError);
 }
 
 TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {

@@ -76,11 +76,18 @@ inline std::unique_ptr<OpenedBook> OpenFictionBook(const std::string& bytes, int
   return book;
 }
 
-// The same file with an entity declared, which makes the parser take its text from expat's
-// character-data handler instead of from the file's bytes.
-inline std::string WithEntityDeclared(const std::string& file) {
+// An entity declared makes the parser take a file's text from expat's character-data handler
+// instead of from the file's bytes; a comment of the same length keeps the other way's bytes
+// where they were, so that both ways see the file's blocks end at the same places.
+constexpr char kEntityDeclared[] = "\n<!DOCTYPE FictionBook [<!ENTITY unused \"x\">]>";
+constexpr char kSameLengthComment[] = "\n<!--                                      -->";
+static_assert(sizeof kEntityDeclared == sizeof kSameLengthComment, "the two preludes take the same room");
+
+inline std::string AfterDeclaration(const std::string& file, const char* prelude) {
   const size_t end = file.find("?>") + 2;
-  return file.substr(0, end) + "\n<!DOCTYPE FictionBook [<!ENTITY unused \"x\">]>" + file.substr(end);
+  return file.substr(0, end) + prelude + file.substr(end);
 }
+inline std::string WithEntityDeclared(const std::string& file) { return AfterDeclaration(file, kEntityDeclared); }
+inline std::string WithComment(const std::string& file) { return AfterDeclaration(file, kSameLengthComment); }
 
 }  // namespace korvo::testing

@@ -17,6 +17,7 @@ namespace {
 
 using testing::FictionBook;
 using testing::OpenFictionBook;
+using testing::WithComment;
 using testing::WithEntityDeclared;
 
 // Both ways of reading text must give the same paragraphs, character for character.
@@ -27,9 +28,14 @@ void ExpectSameParagraphs(Document& a, Document& b, const std::string& label) {
     for (int32_t i = 0; i < a.ParagraphCount(part); ++i) {
       Paragraph p = a.GetParagraph(part, i);
       Paragraph q = b.GetParagraph(part, i);
-      ASSERT_EQ(p.length, q.length) << label << " paragraph " << i;
-      EXPECT_EQ(std::u16string(p.text.Data(), p.length), std::u16string(q.text.Data(), q.length)) << label;
-      for (uint32_t k = 0; k < p.length; ++k) EXPECT_EQ(p.attrs[k], q.attrs[k]) << label << " character " << k;
+      const std::u16string x(p.text.Data(), p.length);
+      const std::u16string y(q.text.Data(), q.length);
+      size_t k = 0;
+      while (k < x.size() && k < y.size() && x[k] == y[k] && p.attrs[k] == q.attrs[k]) ++k;
+      ASSERT_TRUE(k == x.size() && k == y.size())
+          << label << ", paragraph " << i << " of part " << part << ": lengths " << x.size() << " and " << y.size()
+          << ", first difference at " << k << ": \"" << ToUtf8(x.substr(k < 20 ? 0 : k - 20, 40)) << "\" against \""
+          << ToUtf8(y.substr(k < 20 ? 0 : k - 20, 40)) << "\"";
       EXPECT_EQ(p.flags, q.flags) << label;
       EXPECT_EQ(p.refs.Count(), q.refs.Count()) << label;
       EXPECT_EQ(a.ParagraphStart(part, i), b.ParagraphStart(part, i)) << label;
@@ -42,12 +48,13 @@ struct Parsed {
   std::unique_ptr<testing::OpenedBook> throughExpat;  // the same file read through the handler
 };
 
-Parsed Parse(const std::string& file, int32_t encoding = -1) {
-  Parsed parsed{OpenFictionBook(file, encoding), OpenFictionBook(WithEntityDeclared(file), encoding)};
-  EXPECT_TRUE(parsed.book->document);
-  EXPECT_TRUE(parsed.throughExpat->document);
+Parsed Parse(const std::string& file, const std::string& label = "") {
+  Parsed parsed{OpenFictionBook(WithComment(file)), OpenFictionBook(WithEntityDeclared(file))};
+  const std::string shown = label.empty() ? file.substr(0, 200) : label;
+  EXPECT_TRUE(parsed.book->document) << shown;
+  EXPECT_TRUE(parsed.throughExpat->document) << shown;
   if (parsed.book->document && parsed.throughExpat->document) {
-    ExpectSameParagraphs(*parsed.book->document, *parsed.throughExpat->document, file);
+    ExpectSameParagraphs(*parsed.book->document, *parsed.throughExpat->document, shown);
   }
   return parsed;
 }
@@ -289,7 +296,8 @@ std::u16string RandomBody(std::mt19937& random) {
 TEST(FictionBookParse, BothWaysOfReadingTextAgree) {
   std::mt19937 random(2026);
   const std::u16string root = FromUtf8(testing::kFictionBookOpen);
-  const std::u16string declared = u"<!DOCTYPE FictionBook [<!ENTITY unused \"x\">]>";
+  const std::u16string declared = FromUtf8(testing::kEntityDeclared);
+  const std::u16string comment = FromUtf8(testing::kSameLengthComment);
   for (int round = 0; round < 12; ++round) {
     const std::u16string content = root + u"<body>" + RandomBody(random) + u"</body></FictionBook>";
     const int kind = round % 3;
@@ -305,11 +313,30 @@ TEST(FictionBookParse, BothWaysOfReadingTextAgree) {
     const std::u16string declaration = kind == 2 ? u"<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
                                                  : kind == 1 ? u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
                                                              : u"<?xml version=\"1.0\"?>";
-    auto book = OpenFictionBook(encode(declaration, content));
+    auto book = OpenFictionBook(encode(declaration, comment + content));
     auto throughExpat = OpenFictionBook(encode(declaration, declared + content));
     ASSERT_TRUE(book->document) << round;
     ASSERT_TRUE(throughExpat->document) << round;
     ExpectSameParagraphs(*book->document, *throughExpat->document, "round " + std::to_string(round));
+  }
+}
+
+TEST(FictionBookParse, TextCutWhereTheFileBlocksMeet) {
+  // Each of these begins a few bytes before the end of the first 16384-byte block.
+  const std::string tricky[] = {"\r\n", "\xD0\x96\xD0\x96", "\xF0\x9F\x98\x80", "&amp;", "&#x416;",
+                                "<![CDATA[a]]b]]>", "\xC2\xAD", " \n ", "</emphasis>"};
+  const std::string head = "<?xml version=\"1.0\"?>" + std::string(testing::kFictionBookOpen) + "<body><p><emphasis>";
+  for (const std::string& piece : tricky) {
+    for (size_t before = 0; before <= piece.size(); ++before) {
+      std::string file = head;
+      file += std::string(16384 - before - file.size(), 'x');
+      file += piece + " tail</p><p>next</p></body></FictionBook>";
+      if (piece != "</emphasis>") file.insert(file.find(" tail</p>"), "</emphasis>");
+      const std::string label = "\"" + piece + "\" from " + std::to_string(before) + " before the block's end";
+      Parsed parsed = Parse(file, label);
+      if (!parsed.book->document) continue;
+      EXPECT_EQ(parsed.book->Texts().back(), u"next") << label;
+    }
   }
 }
 
@@ -387,8 +414,8 @@ TEST(FictionBookParse, Encodings) {
        u"Caf\u00E9 cr\u00E8me br\u00FBl\u00E9e"},
   };
   for (const Case& c : cases) {
-    const std::u16string declared = u"<!DOCTYPE FictionBook [<!ENTITY unused \"x\">]>";
-    auto book = OpenFictionBook(c.encode(c.declaration + c.content), c.forced);
+    const std::u16string declared = FromUtf8(testing::kEntityDeclared);
+    auto book = OpenFictionBook(c.encode(c.declaration + FromUtf8(testing::kSameLengthComment) + c.content), c.forced);
     auto throughExpat = OpenFictionBook(c.encode(c.declaration + declared + c.content), c.forced);
     ASSERT_TRUE(book->document) << c.label;
     ASSERT_TRUE(throughExpat->document) << c.label;
