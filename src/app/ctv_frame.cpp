@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -414,9 +415,29 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   if (view_) ShowBook(std::move(book), path);
 }
 
+namespace {
+constexpr char16_t kFrameRect[] = u"FrameRect";  // "x,y,width,height" of the frame out of full screen
+}  // namespace
+
+void CTVFrame::RestoreGeometry() {
+  int x = 0, y = 0, width = 0, height = 0;
+  const std::string stored = ToUtf8(Settings::GetString(param::kSection, kFrameRect));
+  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) == 4 && width >= 160 && height >= 160 &&
+      width <= 16384 && height <= 16384 && x > -16384 && x < 16384 && y > -16384 && y < 16384) {
+    setGeometry(x, y, width, height);
+  } else {
+    resize(480, 640);
+  }
+}
+
 void CTVFrame::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
+    const QRect r = normalGeometry();
+    if (r.isValid()) {
+      Settings::SetString(param::kSection, kFrameRect,
+                          FormatText("%d,%d,%d,%d", r.x(), r.y(), r.width(), r.height()));
+    }
     if (view_) view_->SaveOnExit();
     if (KeyMap::ButtonOwner() == widget_) KeyMap::GrabButtons(nullptr);
     widget_->SetView(nullptr);

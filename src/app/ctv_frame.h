@@ -62,6 +62,8 @@ class CTVFrame : public QMainWindow {
 
   // A command from a menu, the toolbar, an accelerator or the pending-command queue: the view
   // is asked first, then the frame.
+  // The frame's last size and place, kept beyond the handheld (whose frame was the screen).
+  void RestoreGeometry();
   void OnCommand(uint32_t id);
   // Whether the command is enabled and checked; a command nobody handles is disabled.
   void OnCommandUpdate(uint32_t id, bool* enabled, bool* checked);

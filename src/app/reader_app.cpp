@@ -103,7 +103,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   SetErrorSink([this](const std::u16string& message) { ShowErrorBox(frame_.get(), message); });
   frame_ = std::make_unique<CTVFrame>(this);
   frame_->setWindowTitle(QStringLiteral("Korvo Reader"));
-  frame_->resize(480, 640);
+  frame_->RestoreGeometry();
   LoadProgressDialog::Install(frame_.get());
   frame_->show();
   frame_->repaint();

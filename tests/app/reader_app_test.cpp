@@ -221,10 +221,13 @@ TEST_F(ReaderAppTest, PositionSurvivesRestartAndRecentFilesListWhatWasRead) {
   Start({bookB_});
   ASSERT_TRUE(StartedWith("b.txt"));
   QMenu* recent = app_->Frame()->RecentFilesMenu();
+  EXPECT_EQ(app_->Frame()->size(), QSize(480, 640));  // the default frame
+  app_->Frame()->resize(600, 500);
   ASSERT_TRUE(Exit());
 
   Start({bookA_});
   ASSERT_TRUE(StartedWith("a.txt"));
+  EXPECT_EQ(app_->Frame()->size(), QSize(600, 500));  // the frame keeps its last size
   Press(Qt::Key_PageDown, 3);
   ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position().paragraph > 0; }));
   RunUntil([] { return false; }, 30);
