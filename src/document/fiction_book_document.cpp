@@ -1,5 +1,7 @@
 #include "document/fiction_book_document.h"
 
+#include <algorithm>
+
 #include "document/base64_reader.h"
 #include "document/fiction_book_parser.h"
 #include "document/picture_decoder.h"
@@ -9,7 +11,6 @@
 namespace korvo {
 
 namespace {
-constexpr uint32_t kPictureParagraphLength = 32;
 constexpr char16_t kSoftHyphen = 0x00AD;
 }  // namespace
 
@@ -142,15 +143,15 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
 
   if (r.IsPicture()) {
     const char16_t* id = r.runs < tables_.pooledTexts.Count() ? tables_.pooledTexts[r.runs] : u"";
-    out.text = SharedArray<char16_t>(kPictureParagraphLength);
-    out.attrs = SharedArray<uint16_t>(kPictureParagraphLength);
-    for (uint32_t i = 0; i < kPictureParagraphLength; ++i) {
+    out.text = SharedArray<char16_t>(ParagraphRecord::kPictureLength);
+    out.attrs = SharedArray<uint16_t>(ParagraphRecord::kPictureLength);
+    for (uint32_t i = 0; i < ParagraphRecord::kPictureLength; ++i) {
       out.text[i] = u' ';
       out.attrs[i] = 0;
     }
-    out.length = kPictureParagraphLength;
+    out.length = ParagraphRecord::kPictureLength;
     out.flags = static_cast<uint8_t>(r.Alignment() | para::kPicture);
-    const Reference picture{0, static_cast<int32_t>(kPictureParagraphLength), id};
+    const Reference picture{0, static_cast<int32_t>(ParagraphRecord::kPictureLength), id};
     out.refs = SharedArray<Reference>(&picture, 1);
     return out;
   }
@@ -282,7 +283,8 @@ bool FictionBookDocument::GetPicture(const char16_t* name, uint32_t background, 
     }
     const BinaryRecord& binary = tables_.binaries[static_cast<uint32_t>(index)];
     Base64Reader source(this, binary.firstRun, binary.firstRun + binary.runCount);
-    const std::string mimeType = ToUtf8(binary.contentType);
+    std::string mimeType = ToUtf8(binary.contentType);
+    if (mimeType == "image/jpg") mimeType = "image/jpeg";  // a common misspelling in real books
     return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, bitmap, width,
                          height);
   };

@@ -1,7 +1,6 @@
 #include "document/fiction_book_parser.h"
 
 #include <cstring>
-#include <new>
 
 #include "document/book_record.h"
 #include "document/expat_heap.h"
@@ -28,10 +27,8 @@ namespace {
 
 constexpr char kRoot[] = "http://www.gribuser.ru/xml/fictionbook/2.0|FictionBook";
 constexpr char kXlinkHref[] = "http://www.w3.org/1999/xlink|href";
-constexpr uint32_t kPictureParagraphLength = 32;
 constexpr uint32_t kInlineLimit = 2;  // runs this short live in the run record itself
 constexpr uint32_t kPooledLimit = 4;  // and up to this in the string pool; longer stay in the file
-constexpr uint32_t kBinaryRunBytes = 65536;
 
 const char* LocalName(const char* name) {
   const char* bar = std::strchr(name, '|');
@@ -110,10 +107,10 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   XML_SetEntityDeclHandler(parser_, OnEntity);
   XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, this);
   // No external entity is ever read: there is no handler for them and parameter entities
-  // stay unparsed. Expat's guard against entity expansion stays as it is.
+  // stay unparsed. Expat's guard against entity expansion stays on, and acts after 1 MiB
+  // of expansion instead of 8: every character an entity delivers becomes a record here.
   XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
-  // And it acts sooner: every character an entity delivers becomes a record of the book.
   XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
 #endif
 
@@ -374,7 +371,7 @@ void FictionBookParser::Picture(const char* href) {
         ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent, formatting_.firstIndent),
         static_cast<uint32_t>(formatting_.align & 0x07) | ParagraphRecord::kPictureBit};
     tables_->paragraphs.Append(record);
-    partOffset_ += kPictureParagraphLength;
+    partOffset_ += ParagraphRecord::kPictureLength;
   }
 }
 

@@ -45,6 +45,7 @@ struct ParagraphRecord {
   uint32_t format;   // alignment in bits 0-7
 
   static constexpr uint32_t kPictureBit = 0x80000000u;
+  static constexpr uint32_t kPictureLength = 32;  // the placeholder characters of a picture paragraph
   static constexpr uint32_t kMaxCount = 1023;
 
   bool IsPicture() const { return (format & kPictureBit) != 0; }

@@ -157,7 +157,9 @@ TEST(FictionBookStore, EmbeddedPictures) {
       "<binary id=\"garbage\" content-type=\"image/png\">!!!*** not base64 ***</binary>"
       "<binary id=\"text\" content-type=\"image/png\">" + Base64("just some text, not a picture") + "</binary>"
       "<binary id=\"cut\" content-type=\"image/png\">" + picture.substr(0, picture.size() / 2) + "</binary>"
-      "<binary id=\"typed\" content-type=\"image/gif\">" + picture + "</binary>"));
+      "<binary id=\"typed\" content-type=\"image/gif\">" + picture + "</binary>"
+      "<binary id=\"j\" content-type=\"image/jpg\">" +
+          Base64(testing::EncodeJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 3, 128))) + "</binary>"));
   ASSERT_TRUE(book->document);
   Document& d = *book->document;
   PictureInfo info;
@@ -174,6 +176,8 @@ TEST(FictionBookStore, EmbeddedPictures) {
   for (const char16_t* name : {u"garbage", u"text", u"typed", u"missing", u"", static_cast<const char16_t*>(nullptr)}) {
     EXPECT_FALSE(d.GetPicture(name, 0, 100, 100, 0, &info)) << (name ? ToUtf8(name) : "null");
   }
+  ASSERT_TRUE(d.GetPicture(u"j", 0, 100, 100, 0, &info));  // "image/jpg", as many books write it
+  EXPECT_EQ(info.width, 8);
   PictureInfo cut;
   d.GetPicture(u"cut", 0, 100, 100, 0, &cut);  // a picture cut short keeps what decoded, or nothing
   d.DropPictures();

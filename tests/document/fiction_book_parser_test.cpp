@@ -329,7 +329,8 @@ TEST(FictionBookParse, TextCutWhereTheFileBlocksMeet) {
   for (const std::string& piece : tricky) {
     for (size_t before = 0; before <= piece.size(); ++before) {
       std::string file = head;
-      file += std::string(16384 - before - file.size(), 'x');
+      // Parse() puts a prelude after the declaration: the block's end moves by as much.
+      file += std::string(16384 - before - file.size() - (sizeof testing::kSameLengthComment - 1), 'x');
       file += piece + " tail</p><p>next</p></body></FictionBook>";
       if (piece != "</emphasis>") file.insert(file.find(" tail</p>"), "</emphasis>");
       const std::string label = "\"" + piece + "\" from " + std::to_string(before) + " before the block's end";
