@@ -43,17 +43,7 @@ constexpr size_t kUtf8TextMegabytes = 11;
 constexpr size_t kCp1251TextMegabytes = 18;
 
 std::string Encode(const std::u16string& text, bool cp1251) {
-  if (!cp1251) return ToUtf8(text);
-  std::string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c >= 0x0410 && c <= 0x044F) out += static_cast<char>(0xC0 + (c - 0x0410));
-    else if (c == 0x0401) out += '\xA8';
-    else if (c == 0x0451) out += '\xB8';
-    else out += '?';
-  }
-  return out;
+  return cp1251 ? bench::Encode1251(text) : ToUtf8(text);
 }
 
 std::string Base64(size_t bytes, uint32_t seed) {

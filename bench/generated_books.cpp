@@ -35,19 +35,6 @@ const char* const kWords[] = {
     "белый", "деньги", "значит", "про", "лишь", "минута", "жена", "посмотреть", "правда", "главный",
     "страна", "свет", "ждать", "мать", "будто", "никогда", "товарищ", "дорога", "однажды", "окно"};
 
-std::string Encode1251(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c >= 0x0410 && c <= 0x044F) out += static_cast<char>(0xC0 + (c - 0x0410));
-    else if (c == 0x0401) out += '\xA8';
-    else if (c == 0x0451) out += '\xB8';
-    else out += '?';
-  }
-  return out;
-}
-
 struct Scratch {
   std::string path;
   Scratch() {
@@ -62,6 +49,19 @@ struct Scratch {
 };
 
 }  // namespace
+
+std::string Encode1251(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c >= 0x0410 && c <= 0x044F) out += static_cast<char>(0xC0 + (c - 0x0410));
+    else if (c == 0x0401) out += '\xA8';
+    else if (c == 0x0451) out += '\xB8';
+    else out += '?';
+  }
+  return out;
+}
 
 const std::string& ScratchDir() {
   static Scratch scratch;

@@ -63,30 +63,15 @@ int ScanFormat(const char16_t* text, uint32_t length, const char* format, uint32
       break;
     }
     ++f;
-    if (letter == 'S' || letter == 's') {
+    if (letter == 'S' || letter == 's' || letter == 'T' || letter == 't') {
+      // S: up to white space; T: up to the stop character, which stays in the format and is then
+      // matched as a literal. Upper case stores into a string, lower case into a buffer whose
+      // size is the parameter.
+      const bool word = letter == 'S' || letter == 's';
+      const char16_t stop = word ? 0 : static_cast<unsigned char>(*f);
       uint32_t end = at;
-      while (end < length && !IsSpace(text[end])) ++end;
-      if (letter == 'S') {
-        va_arg(args, std::u16string*)->assign(text + at, end - at);
-      } else {
-        if (paramCount < 1 || params[0] < 1) {
-          status = kScanBadFormat;
-          break;
-        }
-        char16_t* out = va_arg(args, char16_t*);
-        uint32_t n = end - at;
-        if (n > static_cast<uint32_t>(params[0] - 1)) n = static_cast<uint32_t>(params[0] - 1);
-        for (uint32_t i = 0; i < n; ++i) out[i] = text[at + i];
-        out[n] = 0;
-      }
-      at = end;
-      ++stored;
-    } else if (letter == 'T' || letter == 't') {
-      // The stop character stays in the format, which then matches it as a literal.
-      const char16_t stop = static_cast<unsigned char>(*f);
-      uint32_t end = at;
-      while (end < length && (stop == 0 || text[end] != stop)) ++end;
-      if (letter == 'T') {
+      while (end < length && (word ? !IsSpace(text[end]) : (stop == 0 || text[end] != stop))) ++end;
+      if (letter == 'S' || letter == 'T') {
         va_arg(args, std::u16string*)->assign(text + at, end - at);
       } else {
         if (paramCount < 1 || params[0] < 1) {
