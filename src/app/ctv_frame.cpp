@@ -11,6 +11,7 @@
 #include <exception>
 #include <new>
 
+#include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/reader_app.h"
 #include "app/reader_widget.h"
@@ -182,13 +183,9 @@ void CTVFrame::BuildCommandBar() {
 }
 
 void CTVFrame::OnCommand(uint32_t id) {
-  // A failure inside a command ends that command only.
-  try {
+  Guarded([&] {
     if (!(view_ && view_->OnCommand(id))) OnFrameCommand(id);
-  } catch (const std::bad_alloc&) {
-    ReportError(u"Out of memory.");
-  } catch (const std::exception&) {
-  }
+  });
   UpdateToolbar();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/virtual_key.h"
 #include "view/reader_view.h"
@@ -140,7 +141,7 @@ void ReaderWidget::paintEvent(QPaintEvent* event) {
     dcUsers_ = 0;
     painting_ = true;
     paintRect_ = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    view_->OnPaint();
+    Guarded([&] { view_->OnPaint(); });
     painting_ = false;
     dc_.reset();
     dcUsers_ = 0;
@@ -153,7 +154,7 @@ void ReaderWidget::paintEvent(QPaintEvent* event) {
 void ReaderWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   pending_ = ClientRect();
-  if (view_) view_->OnSize(kSizeRestored, width(), height());
+  if (view_) Guarded([&] { view_->OnSize(kSizeRestored, width(), height()); });
 }
 
 void ReaderWidget::keyPressEvent(QKeyEvent* event) {
@@ -162,30 +163,32 @@ void ReaderWidget::keyPressEvent(QKeyEvent* event) {
   if (code != 0) {
     // A held button arrives as a hot key; the window is the active one, or no key would reach it.
     if (KeyMap::IsButton(code) && HoldsHotKey(code)) {
-      view_->OnHotKey(code);
+      Guarded([&] { view_->OnHotKey(code); });
       return;
     }
-    view_->OnKeyDown(code, event->isAutoRepeat());
+    Guarded([&] { view_->OnKeyDown(code, event->isAutoRepeat()); });
   }
   // As a translated key message would, the characters follow the key press.
   const QString text = event->text();
-  for (QChar c : text) view_->OnChar(c.unicode());
+  Guarded([&] {
+    for (QChar c : text) view_->OnChar(c.unicode());
+  });
 }
 
 void ReaderWidget::timerEvent(QTimerEvent* event) {
   auto it = timerIds_.find(event->timerId());
   if (it == timerIds_.end()) return QWidget::timerEvent(event);
-  if (view_) view_->OnTimer(it->second);
+  if (view_) Guarded([&] { view_->OnTimer(it->second); });
 }
 
 void ReaderWidget::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (view_) view_->OnSetFocus();
+  if (view_) Guarded([&] { view_->OnSetFocus(); });
 }
 
 void ReaderWidget::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  if (view_) view_->OnKillFocus();
+  if (view_) Guarded([&] { view_->OnKillFocus(); });
 }
 
 // Tab is a key of the reader, not a way out of the page.
