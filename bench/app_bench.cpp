@@ -103,15 +103,19 @@ class Fixture {
   // Starts the reader on the book and returns once its first page has been painted.
   bool Start(const std::string& book) {
     app_ = std::make_unique<ReaderApp>();
+    // A book that does not open must end the run, not wait in the open-file dialog.
+    app_->SetFileChooser([](QWidget*, const std::u16string&, std::u16string*) { return std::u16string(); });
     ReaderApp::Options options;
     options.registryPath = dir_ + "/registry.sqlite3";
     options.arguments = {book};
     options.programPath = dir_ + "/korvo-reader";
     app_->Start(options);
-    return RunUntil([&] {
+    RunUntil([&] {
       CTVFrame* frame = app_->Frame();
-      return frame && frame->ViewReady() && frame->Widget()->PaintCount() > 0 && !frame->Widget()->UpdateRect().right;
+      return app_->Finished() ||
+             (frame && frame->ViewReady() && frame->Widget()->PaintCount() > 0 && !frame->Widget()->UpdateRect().right);
     });
+    return !app_->Finished() && app_->Frame() && app_->Frame()->ViewReady();
   }
   ReaderApp* App() { return app_.get(); }
   void Stop() { app_.reset(); }
