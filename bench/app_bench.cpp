@@ -129,7 +129,10 @@ class Fixture {
 void StartToFirstPage(benchmark::State& state, const std::string& book) {
   for (auto _ : state) {
     Fixture fixture;
-    if (!fixture.Start(book)) state.SkipWithError("the first page was not painted");
+    if (!fixture.Start(book)) {
+      state.SkipWithError("the first page was not painted");
+      break;
+    }
     state.PauseTiming();
     fixture.Stop();
     state.ResumeTiming();
