@@ -9,6 +9,7 @@
 #include "app/console_modes.h"
 #include "app/reader_app.h"
 #include "app/render_mode.h"
+#include "app/single_instance.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
   if (mode == "--info") return korvo::RunInfo(options);
   if (mode == "--set") return korvo::RunSet(options);
   if (mode == "--get") return korvo::RunGet(options);
+  // Qt wants a private runtime folder; without one it warns and makes its own.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) {
+    const std::string folder = korvo::SingleInstance::RuntimeFolder();
+    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  }
   if (mode == "--render") return korvo::RunRender(options);
   if (!DisplayAvailable()) {
     std::fputs(kNoDisplay, stderr);
