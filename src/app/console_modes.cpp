@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/absolute_path.h"
-#include "bookmarks/bookmark_store.h"
+#include "app/reader_setup.h"
 #include "document/book.h"
 #include "document/file_report.h"
 #include "document/opener.h"
@@ -17,7 +17,6 @@
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/load_progress_meter.h"
 
 namespace korvo {
@@ -41,17 +40,15 @@ class ConsoleLoadProgress : public LoadProgressMeter {
 };
 
 bool OpenSettings(const ConsoleOptions& options) {
-  std::string location = Registry::Location(options.registryPath);
-  if (TheRegistry().Open(location)) return true;
-  std::fprintf(stderr, "Can't open settings store '%s'\n", location.c_str());
+  if (OpenSettingsStore(options.registryPath)) return true;
+  std::fprintf(stderr, "Can't open settings store '%s'\n", Registry::Location(options.registryPath).c_str());
   return false;
 }
 
 // What every mode that opens a book shares with the reader's own start-up.
 std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16string* path) {
   OpenSettings(options);  // without the store the book still opens, with default settings
-  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
-  Book::SetRecordFactory(&BookmarkStore::Load);
+  PrepareBooks();
   if (isatty(STDERR_FILENO)) {
     Book::SetProgressFactory([](const std::u16string& name) { return std::make_unique<ConsoleLoadProgress>(name); });
   }

@@ -14,8 +14,8 @@
 #include "app/absolute_path.h"
 #include "app/ctv_frame.h"
 #include "app/message_box.h"
+#include "app/reader_setup.h"
 #include "app/single_instance.h"
-#include "bookmarks/bookmark_store.h"
 #include "dialogs/load_progress_dialog.h"
 #include "document/book.h"
 #include "platform/parameters.h"
@@ -23,7 +23,6 @@
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "view/key_map.h"
 
 namespace korvo {
@@ -83,8 +82,7 @@ uint32_t ReaderApp::LastQueuedCommand() const {
 
 ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   Settings::SetProgramName(FromUtf8(options.programPath));
-  const std::string location = Registry::Location(options.registryPath);
-  if (!TheRegistry().IsOpen() || TheRegistry().Path() != location) TheRegistry().Open(location);
+  OpenSettingsStore(options.registryPath);
   commandLine_ = BuildCommandLine(options.arguments);
 
   if (!SeveralInstancesAllowed()) {
@@ -95,9 +93,8 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
     }
   }
 
-  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
+  PrepareBooks();
   KeyMap::Load();
-  Book::SetRecordFactory(&BookmarkStore::Load);
 
   // Owned by the frame once there is one.
   SetErrorSink([this](const std::u16string& message) { ShowErrorBox(frame_.get(), message); });

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/absolute_path.h"
-#include "bookmarks/bookmark_store.h"
+#include "app/reader_setup.h"
 #include "document/book.h"
 #include "document/opener.h"
 #include "platform/parameters.h"
@@ -17,7 +17,6 @@
 #include "platform/settings.h"
 #include "platform/utf.h"
 #include "platform/window.h"
-#include "sources/block_size.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -87,10 +86,10 @@ int RunRender(const ConsoleOptions& options) {
   // Left alive to the end: the process-wide font cache gives its fonts back after main returns.
   new QGuiApplication(argc, argv);
 
-  const std::string location = Registry::Location(options.registryPath);
-  if (!TheRegistry().Open(location)) std::fprintf(stderr, "Can't open settings store '%s'\n", location.c_str());
-  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
-  Book::SetRecordFactory(&BookmarkStore::Load);
+  if (!OpenSettingsStore(options.registryPath)) {
+    std::fprintf(stderr, "Can't open settings store '%s'\n", Registry::Location(options.registryPath).c_str());
+  }
+  PrepareBooks();
   const std::u16string path = AbsolutePath(request.book);
   std::unique_ptr<Book> book = OpenBook(path);
   if (!book) {

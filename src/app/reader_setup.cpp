@@ -1,0 +1,24 @@
+#include "app/reader_setup.h"
+
+#include "bookmarks/bookmark_store.h"
+#include "document/book.h"
+#include "platform/parameters.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "sources/block_size.h"
+
+namespace korvo {
+
+bool OpenSettingsStore(const std::string& registryPath) {
+  const std::string location = Registry::Location(registryPath);
+  Registry& registry = TheRegistry();
+  if (registry.IsOpen() && registry.Path() == location) return true;
+  return registry.Open(location);
+}
+
+void PrepareBooks() {
+  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
+  Book::SetRecordFactory(&BookmarkStore::Load);
+}
+
+}  // namespace korvo
