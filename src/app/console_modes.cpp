@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "app/absolute_path.h"
 #include "app/reader_setup.h"
@@ -48,19 +49,38 @@ bool OpenSettings(const ConsoleOptions& options) {
 // What every mode that opens a book shares with the reader's own start-up.
 std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16string* path) {
   OpenSettings(options);  // without the store the book still opens, with default settings
-  PrepareBooks();
+  PrepareBooks(RecordAccess::ReadOnly);
   if (isatty(STDERR_FILENO)) {
     Book::SetProgressFactory([](const std::u16string& name) { return std::make_unique<ConsoleLoadProgress>(name); });
   }
   *path = AbsolutePath(options.arguments.empty() ? std::string() : options.arguments[0]);
-  std::unique_ptr<Book> book = options.arguments.empty() ? nullptr : OpenBook(*path);
-  if (!book) std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(*path).c_str());
-  return book;
+  return OpenConsoleBook(path);
 }
 
 void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
+
+std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
+  std::vector<std::u16string> members;
+  if (ListArchiveMembers(*path, &members)) {
+    if (members.size() != 1) {
+      const std::string archive = ToUtf8(*path);
+      if (members.empty()) {
+        std::fprintf(stderr, "'%s' is a ZIP archive without a member to open\n", archive.c_str());
+      } else {
+        std::fprintf(stderr, "'%s' is a ZIP archive of %zu members; open one as '%s/MEMBER':\n", archive.c_str(),
+                     members.size(), archive.c_str());
+        for (const std::u16string& member : members) std::fprintf(stderr, "  %s\n", ToUtf8(member).c_str());
+      }
+      return nullptr;
+    }
+    *path += u"/" + members.front();
+  }
+  std::unique_ptr<Book> book = OpenBook(*path);
+  if (!book) std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(*path).c_str());
+  return book;
+}
 
 int RunDump(const ConsoleOptions& options) {
   std::u16string path;
@@ -91,7 +111,6 @@ int RunDump(const ConsoleOptions& options) {
   }
   Write(out);
   std::fflush(stdout);
-  if (BookRecord* record = book->Record()) book->SavePosition(record->Position());
   return 0;
 }
 
@@ -103,7 +122,6 @@ int RunInfo(const ConsoleOptions& options) {
   std::string report = ToUtf8(FileReport(*book, position));
   for (size_t at; (at = report.find("\r\n")) != std::string::npos;) report.replace(at, 2, "\n");
   Write(report + "\n");
-  book->SavePosition(position);
   return 0;
 }
 

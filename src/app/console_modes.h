@@ -1,15 +1,23 @@
 #pragma once
 // The reader's command-line modes: print a book's text or its file report, and read or
 // write one setting, all against the same settings store the window uses.
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace korvo {
 
+class Book;
+
 struct ConsoleOptions {
   std::string registryPath;  // --registry PATH
   std::vector<std::string> arguments;  // what follows the mode
 };
+
+// The book a console mode names. A ZIP archive named by its own path stands for its only
+// member, and `path` becomes the member's; the members of any other archive are listed on
+// stderr instead. Null, after a message on stderr, when nothing opens.
+std::unique_ptr<Book> OpenConsoleBook(std::u16string* path);
 
 int RunDump(const ConsoleOptions& options);
 int RunInfo(const ConsoleOptions& options);

@@ -93,7 +93,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
     }
   }
 
-  PrepareBooks();
+  PrepareBooks(RecordAccess::ReadWrite);
   KeyMap::Load();
 
   // Owned by the frame once there is one.

@@ -1,6 +1,5 @@
 #include "app/reader_setup.h"
 
-#include "bookmarks/bookmark_store.h"
 #include "document/book.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
@@ -16,9 +15,9 @@ bool OpenSettingsStore(const std::string& registryPath) {
   return registry.Open(location);
 }
 
-void PrepareBooks() {
+void PrepareBooks(RecordAccess records) {
   InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
-  Book::SetRecordFactory(&BookmarkStore::Load);
+  Book::SetRecordFactory(records == RecordAccess::ReadOnly ? &BookmarkStore::LoadReadOnly : &BookmarkStore::Load);
 }
 
 }  // namespace korvo

@@ -11,7 +11,6 @@
 #include "app/absolute_path.h"
 #include "app/reader_setup.h"
 #include "document/book.h"
-#include "document/opener.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -89,13 +88,10 @@ int RunRender(const ConsoleOptions& options) {
   if (!OpenSettingsStore(options.registryPath)) {
     std::fprintf(stderr, "Can't open settings store '%s'\n", Registry::Location(options.registryPath).c_str());
   }
-  PrepareBooks();
-  const std::u16string path = AbsolutePath(request.book);
-  std::unique_ptr<Book> book = OpenBook(path);
-  if (!book) {
-    std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(path).c_str());
-    return 1;
-  }
+  PrepareBooks(RecordAccess::ReadOnly);
+  std::u16string path = AbsolutePath(request.book);
+  std::unique_ptr<Book> book = OpenConsoleBook(&path);
+  if (!book) return 1;
 
   OffscreenHost host(request.width, request.height);
   bool written = false;
@@ -103,14 +99,11 @@ int RunRender(const ConsoleOptions& options) {
     ReaderView view(&host);
     view.FirstShow();
     view.SetBook(std::move(book));
-    const TextPosition remembered = view.ReadingPosition();
     for (long i = 0; i < request.pages && view.PageForward(); ++i) {
     }
     host.Invalidate(nullptr);
     view.OnPaint();
     written = host.Image().SavePng(request.out);
-    // A look at a page is no reading: the book's record keeps the place it had.
-    if (request.pages > 0) view.GoTo(remembered);
   }
   if (!written) {
     std::fprintf(stderr, "Can't write '%s'\n", request.out.c_str());

@@ -109,7 +109,8 @@ std::u16string PositionText(const TextPosition& p) {
 
 }  // namespace
 
-BookmarkStore::BookmarkStore(const std::u16string& path) : path_(path), fileName_(FileNameOfPath(path)) {
+BookmarkStore::BookmarkStore(const std::u16string& path, RecordAccess access)
+    : path_(path), fileName_(FileNameOfPath(path)), access_(access) {
   std::u16string stored;
   FileRecord r;
   if (Settings::OpenSection(kSection).GetString(RecordName(), &stored) && !stored.empty() &&
@@ -126,6 +127,10 @@ BookmarkStore::~BookmarkStore() { WriteFileRecord(); }
 
 std::unique_ptr<BookRecord> BookmarkStore::Load(const std::u16string& path) {
   return std::make_unique<BookmarkStore>(path);
+}
+
+std::unique_ptr<BookRecord> BookmarkStore::LoadReadOnly(const std::u16string& path) {
+  return std::make_unique<BookmarkStore>(path, RecordAccess::ReadOnly);
 }
 
 std::u16string BookmarkStore::RecordName() const { return EscapeRegistryName(fileName_); }
@@ -249,7 +254,7 @@ void BookmarkStore::SavePosition(const TextPosition& position) {
 }
 
 bool BookmarkStore::WriteFileRecord() {
-  if (!changed_ || IsNul()) return false;
+  if (!changed_ || !Writable()) return false;
   uint64_t now = LocalFileTime();
   Settings::OpenSection(kSection).SetString(
       RecordName(), FormatText("%d,%d,%u,%u,", static_cast<int>(format_), static_cast<int>(encoding_),
@@ -260,7 +265,7 @@ bool BookmarkStore::WriteFileRecord() {
 }
 
 void BookmarkStore::WriteBookmarks() {
-  if (IsNul()) return;
+  if (!Writable()) return;
   SettingsKey section = Settings::OpenSection(kSection);
   // Deleting and writing again happen in one transaction: a crash keeps the old bookmarks.
   Registry::Batch batch(TheRegistry());

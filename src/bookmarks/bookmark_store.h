@@ -15,6 +15,10 @@ namespace korvo {
 
 class Book;
 
+// The window records what is read; a look at a book from the command line reads its record
+// for the format, encoding and place it reports and leaves every record as it was.
+enum class RecordAccess { ReadWrite, ReadOnly };
+
 struct BookmarkEntry {
   enum Flags : uint32_t { EntryBookmark = 0x1, EntryDeleted = 0x4, EntryPending = 0x8 };
 
@@ -41,11 +45,12 @@ class BookmarkStore : public BookRecord {
     BookmarkAtOrBefore = 5,
   };
 
-  explicit BookmarkStore(const std::u16string& path);
+  explicit BookmarkStore(const std::u16string& path, RecordAccess access = RecordAccess::ReadWrite);
   ~BookmarkStore() override;
 
   // The factory a Book uses to load its record.
   static std::unique_ptr<BookRecord> Load(const std::u16string& path);
+  static std::unique_ptr<BookRecord> LoadReadOnly(const std::u16string& path);
 
   int32_t Format() const override { return format_; }
   int32_t Encoding() const override { return encoding_; }
@@ -78,6 +83,7 @@ class BookmarkStore : public BookRecord {
   bool Changed() const { return changed_; }
   const std::u16string& Path() const { return path_; }
   const std::u16string& FileName() const { return fileName_; }
+  bool ReadOnly() const { return access_ == RecordAccess::ReadOnly; }
 
   // Registry-wide: the path read most recently (empty when none), the newest paths first
   // (returns the newest record's time), and the records beyond the `keep` newest removed.
@@ -89,7 +95,8 @@ class BookmarkStore : public BookRecord {
   int32_t Insert(BookmarkEntry entry);
   // Index of an entry with an equal position (found) or of the last smaller one.
   int32_t Search(const TextPosition& position, bool* found) const;
-  bool IsNul() const { return fileName_ == u"NUL"; }
+  // "NUL", the empty book, is never remembered.
+  bool Writable() const { return !ReadOnly() && fileName_ != u"NUL"; }
   std::u16string RecordName() const;
 
   std::vector<BookmarkEntry> entries_;
@@ -98,6 +105,7 @@ class BookmarkStore : public BookRecord {
   TextPosition position_;
   std::u16string path_;
   std::u16string fileName_;
+  RecordAccess access_;
   bool changed_ = true;
   int32_t bookmarkCount_ = 0;
   int32_t markCount_ = 0;

@@ -29,7 +29,66 @@ std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path) {
   return archive;
 }
 
+struct Folder {
+  std::vector<std::pair<std::u16string, bool>> entries;  // name, is a folder
+  size_t next = 0;
+  size_t prefixLength = 0;  // of the path of the folder above
+};
+
+Folder ListCurrentFolder(ZipArchive& archive, size_t prefixLength) {
+  Folder folder;
+  folder.prefixLength = prefixLength;
+  archive.StartListing();
+  std::u16string name;
+  bool isDirectory = false;
+  uint64_t size = 0;
+  while (archive.NextEntry(name, isDirectory, size)) folder.entries.emplace_back(name, isDirectory);
+  return folder;
+}
+
+bool ListMembers(const std::u16string& path, std::vector<std::u16string>* members) {
+  auto file = std::make_unique<File>();
+  if (!file->Open(path)) return false;
+  ZipArchive archive(std::move(file));
+  if (!archive.ReadDirectory()) return false;
+  // Walked without recursion: an archive may nest its folders as deep as its names allow.
+  std::u16string prefix;
+  std::vector<Folder> folders;
+  folders.push_back(ListCurrentFolder(archive, 0));
+  while (!folders.empty()) {
+    Folder& folder = folders.back();
+    if (folder.next == folder.entries.size()) {
+      prefix.resize(folder.prefixLength);
+      folders.pop_back();
+      if (!folders.empty()) archive.ChangeDirectory(u"..");
+      continue;
+    }
+    const auto& [name, isFolder] = folder.entries[folder.next++];
+    if (!isFolder) {
+      members->push_back(prefix + name);
+      continue;
+    }
+    // A folder named ".." cannot be named in a path, and neither can anything in it.
+    if (name == u".." || !archive.ChangeDirectory(name)) continue;
+    const size_t above = prefix.size();
+    prefix += name + u"/";
+    folders.push_back(ListCurrentFolder(archive, above));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>* members) {
+  if (path == u"NUL") return false;
+  try {
+    return ListMembers(path, members);
+  } catch (...) {
+    // A failed read or exhausted memory: not an archive to list; opening it fails the same way.
+    members->clear();
+    return false;
+  }
+}
 
 std::unique_ptr<Book> OpenBook(const std::u16string& path) {
   std::unique_ptr<ByteStream> source;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvo {
 
@@ -11,5 +12,10 @@ class Book;
 // ("/books/a.zip/folder/b.txt"). PalmDOC and TCR files are unpacked on the fly. Null when
 // the path cannot be opened; the caller shows its own message.
 std::unique_ptr<Book> OpenBook(const std::u16string& path);
+
+// The members of the ZIP archive a path names itself (not a path through one), as paths inside
+// it ("novels/book.txt"), by name within each folder. False when the path is not a file that reads
+// as a ZIP archive; OpenBook would then read it as a book of its own.
+bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>* members);
 
 }  // namespace korvo

@@ -41,6 +41,9 @@ void ReaderView::SaveOnExit() {
   autoscrollTimer_ = 0;
   statusTimer_ = 0;
   SavePosition();
+  // Trimming the records is writing them too, which a view over read-only records must not do.
+  const BookmarkStore* store = Bookmarks();
+  if (store && store->ReadOnly()) return;
   const ParameterDefault* keep = FindParameterDefault(param::kNumBookmarks);
   BookmarkStore::Prune(Settings::GetInt(param::kSection, param::kNumBookmarks, keep ? keep->number : 64));
 }

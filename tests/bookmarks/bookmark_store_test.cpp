@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "document/book.h"
 #include "document/opener.h"
 #include "platform/settings.h"
@@ -37,6 +40,48 @@ TEST(BookmarkStore, NewFileTakesDefaultsAndIsKeyedByName) {
   BookmarkStore moved(u"/other/B/book.txt");  // same name elsewhere: same record
   EXPECT_EQ(moved.Format(), 1);
   EXPECT_EQ(moved.Encoding(), 7);
+}
+
+// Every value of the "Bookmarks" section and of its keys, as "key/name=text" lines.
+std::vector<std::u16string> Everything() {
+  std::vector<std::u16string> lines;
+  for (const Registry::Value& v : Section().Values()) lines.push_back(u"/" + v.name + u"=" + v.text);
+  for (const std::u16string& key : Section().Subkeys()) {
+    for (const Registry::Value& v : Section().Subkey(key).Values()) {
+      lines.push_back(key + u"/" + v.name + u"=" + v.text);
+    }
+  }
+  return lines;
+}
+
+TEST(BookmarkStore, AReadOnlyRecordReadsEverythingAndWritesNothing) {
+  TempRegistry store;
+  {
+    BookmarkStore record(u"/books/seen.txt");
+    record.SetFormatAndEncoding(1, 7);
+    record.AddBookmark(u"Mark", TextPosition(3, 0, 0));
+    record.SavePosition(TextPosition(40, 2, 0));
+  }
+  const std::vector<std::u16string> before = Everything();
+  ASSERT_FALSE(before.empty());
+  {
+    BookmarkStore seen(u"/elsewhere/seen.txt", RecordAccess::ReadOnly);
+    seen.LoadBookmarks();
+    EXPECT_EQ(seen.Format(), 1);
+    EXPECT_EQ(seen.Encoding(), 7);
+    EXPECT_EQ(seen.Position(), TextPosition(40, 2, 0));
+    ASSERT_EQ(seen.BookmarkCount(), 1);
+    seen.SetFormatAndEncoding(2, 3);
+    seen.AddBookmark(u"Another", TextPosition(9, 0, 0));
+    seen.MarkDeleted(seen.FindEntry(TextPosition(3, 0, 0), BookmarkStore::BookmarkAtOrBefore));
+    seen.ApplyEdits(0);
+    EXPECT_FALSE(seen.WriteFileRecord());
+    seen.WriteBookmarks();
+    seen.SavePosition(TextPosition(50, 0, 0));
+    BookmarkStore unseen(u"/books/new.txt", RecordAccess::ReadOnly);
+    unseen.SavePosition(TextPosition(5, 0, 0));
+  }  // and the destructors write nothing either
+  EXPECT_EQ(Everything(), before);
 }
 
 TEST(BookmarkStore, BookmarksRoundTripThroughTheRegistry) {

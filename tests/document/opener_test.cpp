@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bookmarks/bookmark_store.h"
 #include "document/book.h"
@@ -130,6 +131,44 @@ TEST(Opener, ADirectoryIsNotABook) {
   TempDir dir;
   dir.WriteFile("folder/inside.txt", "x");
   EXPECT_FALSE(OpenBook(FromUtf8(dir.Path() + "/folder")));
+}
+
+TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
+  TempDir dir;
+  ZipWriter one;
+  one.AddDeflated("novels/only.txt", "Only\n");
+  ZipWriter several;
+  several.AddStored("b.txt", "B\n");
+  several.AddDirectory("shelf");
+  several.AddDeflated("shelf/deep/c.txt", "C\n");
+  several.AddStored("a.txt", "A\n");
+  several.AddStored("x/../hidden.txt", "H\n");  // no path can name it
+  ZipWriter folders;
+  folders.AddDirectory("empty");
+  const std::string archive = dir.WriteFile("several.zip", several.Finish());
+  dir.WriteFile("folder/inside.txt", "x");
+
+  struct Case {
+    std::string path;
+    bool isArchive;
+    std::vector<std::u16string> members;
+  } cases[] = {
+      {dir.WriteFile("one.zip", one.Finish()), true, {u"novels/only.txt"}},
+      {archive, true, {u"a.txt", u"b.txt", u"shelf/deep/c.txt"}},
+      {dir.WriteFile("folders.zip", folders.Finish()), true, {}},
+      {dir.WriteFile("named.epub", one.Finish()), true, {u"novels/only.txt"}},  // by its bytes, not its name
+      {archive + "/a.txt", false, {}},  // a path through an archive is a book
+      {dir.WriteFile("plain.zip", "PK but no archive\n"), false, {}},
+      {dir.WriteFile("text.txt", "Text\n"), false, {}},
+      {dir.Path() + "/missing.zip", false, {}},
+      {dir.Path() + "/folder", false, {}},
+      {"NUL", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> members;
+    EXPECT_EQ(ListArchiveMembers(FromUtf8(c.path), &members), c.isArchive) << c.path;
+    EXPECT_EQ(members, c.members) << c.path;
+  }
 }
 
 }  // namespace

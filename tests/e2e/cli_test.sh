@@ -14,14 +14,13 @@ printf 'Первая строка\n\nВторая строка\n' | iconv -f utf
 out="$("$bin" --registry "$reg" --dump "$work/ru.txt")" || fail "dump exit code"
 [ "$out" = "$(printf 'Первая строка\n\nВторая строка')" ] || fail "dump of a windows-1251 text: $out"
 
-# --info reports the detected format and encoding, and the record remembers them.
+# --info reports the detected format and encoding; it only looks, so the book gets no record.
 info="$("$bin" --registry "$reg" --info "$work/ru.txt")" || fail "info exit code"
 grep -q '^Format: Auto, detected: Line per paragraph$' <<<"$info" || fail "info format: $info"
 grep -q '^Encoding: Auto, detected: ANSI - Cyrillic$' <<<"$info" || fail "info encoding: $info"
 grep -q '^Compression: None$' <<<"$info" || fail "info compression: $info"
 grep -q "^File: $work/ru.txt\$" <<<"$info" || fail "info path: $info"
-record="$("$bin" --registry "$reg" --get Bookmarks ru.txt)" || fail "record of the book missing"
-case "$record" in -1,-1,*",$work/ru.txt") ;; *) fail "record: $record" ;; esac
+"$bin" --registry "$reg" --get Bookmarks ru.txt >/dev/null 2>&1 && fail "--info made a record of the book"
 
 # Relative paths are made absolute.
 (cd "$work" && "$bin" --registry "$reg" --info ru.txt) | grep -q "^File: $work/ru.txt\$" || fail "relative path"

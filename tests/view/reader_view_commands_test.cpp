@@ -366,5 +366,26 @@ TEST_F(ReaderViewCommandsTest, TimersAndThePositionAcrossBooksAndRuns) {
   EXPECT_EQ(recent[2], u"/old");
 }
 
+TEST_F(ReaderViewCommandsTest, AViewOverReadOnlyRecordsNeitherSavesNorPrunes) {
+  const std::u16string path = Write("look.txt", Paragraphs(300));
+  for (int i = 0; i < 4; ++i) {
+    Settings::SetString(u"Bookmarks", u"old" + std::u16string(1, u'0' + i),
+                        u"-1,-1," + std::u16string(1, u'1' + i) + u",0,/old");
+  }
+  Set(param::kNumBookmarks, 1);
+  Book::SetRecordFactory(&BookmarkStore::LoadReadOnly);
+  {
+    OffscreenHost host(300, 200);
+    auto view = Show(host, path);
+    for (int i = 0; i < 3; ++i) view->OnCommand(command::kPageForward);
+    view->OnTimer(ReaderView::kSavePositionTimer);
+    view->SetBook(OpenBook(path));
+  }
+  std::vector<std::u16string> recent;
+  BookmarkStore::RecentFiles(&recent, 10);
+  EXPECT_EQ(recent.size(), 4u) << "only the old records, none pruned";
+  EXPECT_FALSE(Settings::OpenSection(u"Bookmarks").HasSubkey(u"look.txt"));
+}
+
 }  // namespace
 }  // namespace korvo
