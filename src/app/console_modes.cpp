@@ -53,8 +53,9 @@ std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16stri
     Book::SetProgressFactory([](const std::u16string& name) { return std::make_unique<ConsoleLoadProgress>(name); });
   }
   *path = AbsolutePath(options.arguments.empty() ? std::string() : options.arguments[0]);
-  std::unique_ptr<Book> book = options.arguments.empty() ? nullptr : OpenBook(*path);
-  if (!book) std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(*path).c_str());
+  std::u16string reason;
+  std::unique_ptr<Book> book = options.arguments.empty() ? nullptr : OpenBook(*path, &reason);
+  if (!book) std::fprintf(stderr, "%s\n", ToUtf8(CantOpenMessage(*path, reason)).c_str());
   return book;
 }
 

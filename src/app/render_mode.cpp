@@ -91,9 +91,10 @@ int RunRender(const ConsoleOptions& options) {
   }
   PrepareBooks();
   const std::u16string path = AbsolutePath(request.book);
-  std::unique_ptr<Book> book = OpenBook(path);
+  std::u16string reason;
+  std::unique_ptr<Book> book = OpenBook(path, &reason);
   if (!book) {
-    std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(path).c_str());
+    std::fprintf(stderr, "%s\n", ToUtf8(CantOpenMessage(path, reason)).c_str());
     return 1;
   }
 
