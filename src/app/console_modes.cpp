@@ -77,8 +77,9 @@ std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
     }
     *path += u"/" + members.front();
   }
-  std::unique_ptr<Book> book = OpenBook(*path);
-  if (!book) std::fprintf(stderr, "Can't open file '%s'\n", ToUtf8(*path).c_str());
+  std::u16string reason;
+  std::unique_ptr<Book> book = OpenBook(*path, &reason);
+  if (!book) std::fprintf(stderr, "%s\n", ToUtf8(CantOpenMessage(*path, reason)).c_str());
   return book;
 }
 

@@ -33,8 +33,6 @@ namespace {
 
 constexpr char16_t kNoFileMessage[] = u"No file name provided on the command line, and no recent files found.";
 
-std::u16string CantOpen(const std::u16string& path) { return u"Can't open file '" + path + u"'"; }
-
 bool Quoted(const std::u16string& path) { return path.size() >= 3 && path.front() == u'"' && path.back() == u'"'; }
 
 bool IsZipPath(const std::u16string& path) {
@@ -294,11 +292,11 @@ void CTVFrame::RunOpenDialog() {
   if (!chosen.empty()) OpenBookFile(chosen);
 }
 
-std::unique_ptr<Book> CTVFrame::OpenWithQuotesRetry(std::u16string* path) {
-  std::unique_ptr<Book> book = OpenBook(*path);
+std::unique_ptr<Book> CTVFrame::OpenWithQuotesRetry(std::u16string* path, std::u16string* reason) {
+  std::unique_ptr<Book> book = OpenBook(*path, reason);
   if (!book && Quoted(*path)) {
     *path = path->substr(1, path->size() - 2);
-    book = OpenBook(*path);
+    book = OpenBook(*path, reason);
   }
   return book;
 }
@@ -306,9 +304,10 @@ std::unique_ptr<Book> CTVFrame::OpenWithQuotesRetry(std::u16string* path) {
 bool CTVFrame::OpenBookFile(const std::u16string& requested) {
   if (requested.empty()) return false;
   std::u16string path = requested;
-  std::unique_ptr<Book> book = OpenWithQuotesRetry(&path);
+  std::u16string reason;
+  std::unique_ptr<Book> book = OpenWithQuotesRetry(&path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpen(path));
+    ShowErrorBox(this, CantOpenMessage(path, reason));
     return false;
   }
   if (!view_) return true;  // not shown before the start-up open has made the view
@@ -344,14 +343,15 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       ShowErrorBox(this, kNoFileMessage);
       return false;
     }
-    book = OpenBook(path);
+    std::u16string reason;
+    book = OpenBook(path, &reason);
     if (book) break;
     if (!quotesStripped && Quoted(path)) {
       quotesStripped = true;
       path = path.substr(1, path.size() - 2);
       continue;
     }
-    ShowErrorBox(this, CantOpen(path));
+    ShowErrorBox(this, CantOpenMessage(path, reason));
     path.clear();
   }
 
@@ -404,9 +404,10 @@ void CTVFrame::RebuildRecentFiles() {
 void CTVFrame::OpenRecentFile(uint32_t index) {
   if (index >= recentFiles_.size()) return;
   const std::u16string path = recentFiles_[index];
-  std::unique_ptr<Book> book = OpenBook(path);
+  std::u16string reason;
+  std::unique_ptr<Book> book = OpenBook(path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpen(path));
+    ShowErrorBox(this, CantOpenMessage(path, reason));
     return;
   }
   if (view_) ShowBook(std::move(book), path);

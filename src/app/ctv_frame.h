@@ -106,7 +106,7 @@ class CTVFrame : public QMainWindow {
   void RunOpenDialog();
   void OpenRecentFile(uint32_t index);
   void ShowBook(std::unique_ptr<Book> book, const std::u16string& path);
-  std::unique_ptr<Book> OpenWithQuotesRetry(std::u16string* path);
+  std::unique_ptr<Book> OpenWithQuotesRetry(std::u16string* path, std::u16string* reason);
 
   ReaderApp* app_;
   ReaderWidget* widget_ = nullptr;

@@ -90,7 +90,8 @@ bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>*
   }
 }
 
-std::unique_ptr<Book> OpenBook(const std::u16string& path) {
+std::unique_ptr<Book> OpenBook(const std::u16string& path, std::u16string* reason) {
+  if (reason) reason->clear();
   std::unique_ptr<ByteStream> source;
   try {
     if (path == u"NUL") {
@@ -98,6 +99,11 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path) {
     } else {
       auto file = std::make_unique<File>();
       if (file->Open(path)) {
+        if (file->Length() > kLongestStream) {
+          // Shown cut short, the book would look whole; it is refused instead.
+          if (reason) *reason = u"larger than 4 GiB";
+          return nullptr;
+        }
         if (PalmDocStream::IsPalmDoc(*file)) {
           source = std::make_unique<PalmDocStream>(std::move(file));
         } else if (TcrStream::IsTcr(*file)) {
@@ -117,6 +123,12 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path) {
     // A failed read or exhausted memory while the book is built: the book does not open.
     return nullptr;
   }
+}
+
+std::u16string CantOpenMessage(const std::u16string& path, const std::u16string& reason) {
+  std::u16string message = u"Can't open file '" + path + u"'";
+  if (!reason.empty()) message += u": " + reason;
+  return message;
 }
 
 }  // namespace korvo

@@ -10,8 +10,12 @@ class Book;
 // Opens a path as a book: "NUL" is the empty book; a path that does not open as a file is
 // walked back until a prefix opens, which is then read as a ZIP archive holding the rest
 // ("/books/a.zip/folder/b.txt"). PalmDOC and TCR files are unpacked on the fly. Null when
-// the path cannot be opened; the caller shows its own message.
-std::unique_ptr<Book> OpenBook(const std::u16string& path);
+// the path cannot be opened; the caller shows its own message, with the reason left in
+// `reason` when there is one worth telling (empty otherwise).
+std::unique_ptr<Book> OpenBook(const std::u16string& path, std::u16string* reason = nullptr);
+
+// "Can't open file 'PATH'", followed by ": REASON" when there is a reason.
+std::u16string CantOpenMessage(const std::u16string& path, const std::u16string& reason = std::u16string());
 
 // The members of the ZIP archive a path names itself (not a path through one), as paths inside
 // it ("novels/book.txt"), by name within each folder. False when the path is not a file that reads

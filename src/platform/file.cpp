@@ -25,7 +25,9 @@ bool File::Open(const std::u16string& path, FileErrorCause* cause) {
   };
   std::string name = ToUtf8(path);
   if (name.empty() || name.find('\0') != std::string::npos) return fail(FileErrorCause::BadPath);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a named pipe waits for a writer, and a terminal could become the controlling one:
+  // the file is opened without waiting and refused below unless it is a regular file.
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     switch (errno) {
       case ENOENT: return fail(FileErrorCause::NotFound);
@@ -37,6 +39,12 @@ bool File::Open(const std::u16string& path, FileErrorCause* cause) {
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(FileErrorCause::Other);
+  }
+  // Reads of a regular file then wait for the disk as they should, whatever the file system.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return fail(FileErrorCause::Other);
   }

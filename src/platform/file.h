@@ -29,7 +29,8 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens a regular file for reading; on failure returns false and sets the cause.
-  // A directory or another special file does not open ("Other").
+  // A directory, named pipe, socket or device does not open ("Other"), and never makes the
+  // caller wait.
   bool Open(const std::u16string& path, FileErrorCause* cause = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();

@@ -7,7 +7,7 @@ namespace korvo {
 uint32_t FileStream::Length() {
   if (!file) return 0;
   uint64_t length = file->Length();
-  return length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(length);
+  return static_cast<uint32_t>(length > kLongestStream ? kLongestStream : length);
 }
 
 uint32_t FileStream::ReadBlock(uint8_t* buffer) {

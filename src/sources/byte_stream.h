@@ -9,6 +9,9 @@
 
 namespace korvo {
 
+// Stream lengths and positions are 32-bit: the longest file a stream can deliver whole.
+constexpr uint64_t kLongestStream = 0xFFFFFFFFu;
+
 class ByteStream {
  public:
   virtual ~ByteStream() = default;

@@ -78,9 +78,8 @@ bool PalmDocStream::BuildTable() {
   recordSize = h.recordSize;
   const uint32_t n = h.textRecords;
   if (n == 0) return true;
-  // The text records must be entries of the record list, or their offsets would be read
-  // out of whatever follows the list.
-  if (h.databaseRecords < n + 1) return false;
+  // Some converters count fewer database records than they write: the text records are taken
+  // from the list as it stands, and offsets that make no sense reject the file below.
   const bool followed = h.databaseRecords > n + 1;
   const uint32_t entries = n + (followed ? 1 : 0);
 

@@ -10,6 +10,7 @@
 #include "platform/utf.h"
 #include "sources/block_size.h"
 #include "text/code_page.h"
+#include "text/utf8_decoder.h"
 
 namespace korvo {
 
@@ -52,16 +53,17 @@ std::u16string Widen(const char* bytes, size_t n) {
   return text;
 }
 
-int ChooseNameCodePage(uint8_t hostSystem) {
+// The code page "ZipEncoding" names, or -1 when it names none and the archive decides.
+int ChosenNameCodePage() {
   std::u16string name = Settings::GetString(u"Parameters", u"ZipEncoding");
-  int page = name.empty() ? -1 : FindCodePageByName(name);
-  if (page < 0) {
-    page = FindCodePageByName(hostSystem == kHostWindowsCyrillic ? u"windows-1251"
-                              : hostSystem == kHostKoi8          ? u"koi8-r"
-                                                                 : u"cp866");
-  }
-  if (page < 0) page = DefaultCodePage();
-  return page;
+  return name.empty() ? -1 : FindCodePageByName(name);
+}
+
+int HostNameCodePage(uint8_t hostSystem) {
+  int page = FindCodePageByName(hostSystem == kHostWindowsCyrillic ? u"windows-1251"
+                                : hostSystem == kHostKoi8          ? u"koi8-r"
+                                                                   : u"cp866");
+  return page < 0 ? DefaultCodePage() : page;
 }
 
 }  // namespace
@@ -238,7 +240,8 @@ bool ZipArchive::LoadCentralDirectory() {
 }
 
 void ZipArchive::DecodeNames(uint8_t hostSystem) {
-  const int page = ChooseNameCodePage(hostSystem);
+  const int chosen = ChosenNameCodePage();
+  const int page = chosen >= 0 ? chosen : HostNameCodePage(hostSystem);
   const int utf8Page = FindCodePage(kUtf8CodePage);
   // Directories are rebuilt top-down and only the survivors of a directory are visited next,
   // so a subtree dropped for a clashing name is never touched again.
@@ -251,7 +254,12 @@ void ZipArchive::DecodeNames(uint8_t hostSystem) {
       const std::u16string& key = child.first;
       std::string bytes(key.size(), '\0');
       for (size_t i = 0; i < key.size(); ++i) bytes[i] = static_cast<char>(key[i]);
-      const int use = child.second->utf8Name && utf8Page >= 0 ? utf8Page : page;
+      // Info-ZIP on Linux and many other tools write UTF-8 names without the flag; a name in
+      // a single-byte code page is rarely well-formed UTF-8 with multi-byte letters in it.
+      const bool utf8 = child.second->utf8Name ||
+                        (chosen < 0 && IsMultiByteUtf8(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                       static_cast<uint32_t>(bytes.size())));
+      const int use = utf8 && utf8Page >= 0 ? utf8Page : page;
       std::u16string text = key;
       if (use >= 0) {
         SharedArray<char16_t> units =

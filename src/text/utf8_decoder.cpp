@@ -133,6 +133,29 @@ inline LeadRule RuleFor(uint8_t lead) {
   return {0, 0, 0};
 }
 
+bool HoldsUtf8Sequences(const uint8_t* bytes, uint32_t n, bool cutEndAllowed) {
+  bool sawSequence = false;
+  uint32_t i = 0;
+  while (i < n) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    LeadRule rule = RuleFor(bytes[i]);
+    if (rule.length == 0) return false;
+    for (uint32_t k = 1; k < rule.length; ++k) {
+      if (i + k >= n) return cutEndAllowed && sawSequence;
+      uint8_t b = bytes[i + k];
+      uint8_t low = k == 1 ? rule.low : 0x80;
+      uint8_t high = k == 1 ? rule.high : 0xBF;
+      if (b < low || b > high) return false;
+    }
+    sawSequence = true;
+    i += rule.length;
+  }
+  return sawSequence;
+}
+
 }  // namespace
 
 uint32_t Utf8DecodedLength(const uint8_t* bytes, uint32_t n) {
@@ -145,30 +168,11 @@ uint32_t Utf8Decode(const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t ou
   return Run<true>(bytes, n, out, outCapacity);
 }
 
-bool LooksLikeUtf8(const uint8_t* bytes, uint32_t n) {
-  bool sawSequence = false;
-  uint32_t i = 0;
-  while (i < n) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    LeadRule rule = RuleFor(bytes[i]);
-    if (rule.length == 0) return false;
-    for (uint32_t k = 1; k < rule.length; ++k) {
-      // A sequence cut by the end of the sample is no evidence either way: "café" in
-      // windows-1252 ends in what looks like the start of a three-byte sequence.
-      if (i + k >= n) return sawSequence;
-      uint8_t b = bytes[i + k];
-      uint8_t low = k == 1 ? rule.low : 0x80;
-      uint8_t high = k == 1 ? rule.high : 0xBF;
-      if (b < low || b > high) return false;
-    }
-    sawSequence = true;
-    i += rule.length;
-  }
-  return sawSequence;
-}
+// A sequence cut by the end of a sample is no evidence either way: "café" in windows-1252
+// ends in what looks like the start of a three-byte sequence.
+bool LooksLikeUtf8(const uint8_t* bytes, uint32_t n) { return HoldsUtf8Sequences(bytes, n, true); }
+
+bool IsMultiByteUtf8(const uint8_t* bytes, uint32_t n) { return HoldsUtf8Sequences(bytes, n, false); }
 
 uint32_t Utf8PageDecodedLength(const CodePage&, const uint8_t* bytes, uint32_t n) {
   return Utf8DecodedLength(bytes, n);

@@ -18,6 +18,8 @@ uint32_t Utf8Decode(const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t ou
 // True when every multi-byte sequence of the sample is well formed (one cut by the end of
 // the sample is allowed) and at least one complete multi-byte sequence is present.
 bool LooksLikeUtf8(const uint8_t* bytes, uint32_t n);
+// The same test for a whole text, such as a name: a sequence cut by its end makes it not UTF-8.
+bool IsMultiByteUtf8(const uint8_t* bytes, uint32_t n);
 
 // The shapes CodePage::decodedLength and CodePage::decode expect.
 uint32_t Utf8PageDecodedLength(const CodePage& page, const uint8_t* bytes, uint32_t n);

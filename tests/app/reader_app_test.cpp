@@ -312,6 +312,18 @@ TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmpty
   EXPECT_TRUE(shown_.empty());
 }
 
+TEST_F(ReaderAppTest, ABookOf4GiBOrMoreIsRefusedWithItsReason) {
+  // Sparse, so nothing near its size is written.
+  const std::string huge = dir_.WriteFile("huge.txt", "The start of a very long text\n");
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(uint64_t{5} << 30)), 0);
+  choices_ = {FromUtf8(bookB_)};
+  Start({huge});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(huge) + u"': larger than 4 GiB");
+  EXPECT_EQ(shown_[0].caption, u"Error");
+}
+
 TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
   // A missing book, quoted: tried without the quotes, reported, then the dialog picks one.
   const std::string missing = dir_.Path() + "/missing.txt";

@@ -1,6 +1,7 @@
 #include "document/opener.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -125,6 +126,36 @@ TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
   EXPECT_EQ(FirstParagraph(*book), u"Good book");
   EXPECT_EQ(book->Record()->Position(), TextPosition(2, 3));
   Book::SetRecordFactory(nullptr);
+}
+
+// Stream lengths and positions are 32-bit: a longer file is refused with its reason rather
+// than shown cut short. The files are sparse, so nothing near their size is written.
+TEST(Opener, AFileOf4GiBOrMoreIsRefusedWithItsReason) {
+  TempDir dir;
+  const uint64_t kGiB = uint64_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::string head;
+    uint64_t size;
+  } cases[] = {
+      {"text of exactly 4 GiB", "Words at the start\n", 4 * kGiB},
+      {"text of 6 GiB", "Words at the start\n", 6 * kGiB},
+      {"picture of 5 GiB", "\x89PNG\r\n\x1A\n", 5 * kGiB},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.WriteFile(std::string(c.name) + ".bin", c.head);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << c.name;
+    std::u16string reason = u"left over";
+    EXPECT_FALSE(OpenBook(FromUtf8(path), &reason)) << c.name;
+    EXPECT_EQ(reason, u"larger than 4 GiB") << c.name;
+    EXPECT_EQ(CantOpenMessage(FromUtf8(path), reason), u"Can't open file '" + FromUtf8(path) + u"': larger than 4 GiB");
+    ::unlink(path.c_str());
+  }
+  // A path that does not open has no reason to tell.
+  std::u16string reason = u"left over";
+  EXPECT_FALSE(OpenBook(FromUtf8(dir.Path() + "/missing.txt"), &reason));
+  EXPECT_EQ(reason, u"");
+  EXPECT_EQ(CantOpenMessage(u"/books/missing.txt", reason), u"Can't open file '/books/missing.txt'");
 }
 
 TEST(Opener, ADirectoryIsNotABook) {

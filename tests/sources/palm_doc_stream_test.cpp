@@ -92,6 +92,24 @@ TEST_F(PalmDocStreamTest, ReadsTheTextBackWhateverItsShape) {
   EXPECT_EQ(errors.Count(), 0) << ToUtf8(errors.Last());
 }
 
+// Some converters write a database record count that leaves out records: the text records
+// are still read from the list that follows the header.
+TEST_F(PalmDocStreamTest, HeaderCountingTooFewRecordsStillOpensTheText) {
+  const std::string text = MixedText(3 * 4096 + 500, 13);  // four text records
+  for (uint16_t count : {0, 1, 4}) {
+    for (bool compressed : {true, false}) {
+      std::string bytes = BuildPdb(text, Options(compressed)).bytes;
+      testing::SetDatabaseRecordCount(bytes, count);
+      SCOPED_TRACE(std::to_string(count) + " record(s) counted" + (compressed ? ", packed" : ", not packed"));
+      CapturedErrors caught;
+      auto reader = Open(bytes);
+      EXPECT_EQ(caught.Count(), 0) << ToUtf8(caught.Last());
+      EXPECT_EQ(reader->Length(), text.size());
+      EXPECT_EQ(testing::ReadAll(*reader), text);
+    }
+  }
+}
+
 TEST_F(PalmDocStreamTest, BlocksFollowTheGridAndEndShort) {
   const std::string text = MixedText(20000, 5);
   PalmDocStream stream(WriteAndOpen(BuildPdb(text).bytes));
@@ -176,7 +194,7 @@ TEST_F(PalmDocStreamTest, DamagedTableIsReportedAndLeavesTheBookEmpty) {
       {"unpacked text running past the end of the file", bookmarked.bytes},
       {"offsets going backwards",
        damaged([](std::string& b, const PdbFile& p) { testing::SetRecordOffset(b, 3, p.recordOffsets[1]); })},
-      {"more text records than the database holds",
+      {"text record count running the list into the text",
        damaged([](std::string& b, const PdbFile&) { testing::SetTextRecordCount(b, 40); })},
       {"record list cut short", base.bytes.substr(0, 90)},
       {"stored record larger than the record size", BuildPdbFromRecords({std::string(11, 'a')}, smallStored).bytes},

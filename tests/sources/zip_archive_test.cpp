@@ -289,10 +289,18 @@ TEST_F(ZipArchiveTest, NamesAreDecodedByTheSettingTheHostOrTheUtf8Flag) {
     uint8_t host;
     bool utf8Flag;
     std::string name;
+    const char16_t* decoded = u"Книга";
   } cases[] = {
       {u"", 11, false, cp1251},        {u"", 5, false, koi8},           {u"", 0, false, cp866},
       {u"", 3, false, cp866},          {u"koi8-r", 11, false, koi8},    {u"no such page", 11, false, cp1251},
       {u"", 11, true, utf8},           {u"koi8-r", 0, true, utf8},      {u"windows-1251", 5, false, cp1251},
+      // UTF-8 written without the flag, as Info-ZIP and many other tools do.
+      {u"", 3, false, utf8},           {u"", 0, false, utf8},           {u"", 11, false, utf8},
+      {u"no such page", 5, false, utf8},
+      // A code page the user chose is kept, even for names that would pass as UTF-8.
+      {u"windows-1251", 3, false, utf8, u"РљРЅРёРіР°"},
+      // Not UTF-8 once a sequence is cut short at the end of the name.
+      {u"", 3, false, utf8.substr(0, 9), u"╨Ъ╨╜╨╕╨│╨"},
   };
   for (const Case& c : cases) {
     Settings::SetString(u"Parameters", u"ZipEncoding", c.setting);
@@ -305,8 +313,8 @@ TEST_F(ZipArchiveTest, NamesAreDecodedByTheSettingTheHostOrTheUtf8Flag) {
     auto archive = Archive(w.Finish());
     ASSERT_TRUE(archive);
     SCOPED_TRACE(ToUtf8(c.setting) + ", host " + std::to_string(c.host) + (c.utf8Flag ? ", UTF-8" : ""));
-    EXPECT_TRUE(archive->ChangeDirectory(u"Книга"));
-    EXPECT_TRUE(archive->OpenMember(u"Книга.txt"));
+    EXPECT_TRUE(archive->ChangeDirectory(c.decoded));
+    EXPECT_TRUE(archive->OpenMember(c.decoded + std::u16string(u".txt")));
   }
 }
 
