@@ -4,7 +4,9 @@
 
 #include "document/book.h"
 #include "document/opener.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
+#include "support/store_faults.h"
 #include "support/temp_dir.h"
 
 namespace korvo {
@@ -37,6 +39,26 @@ TEST(BookmarkStore, NewFileTakesDefaultsAndIsKeyedByName) {
   BookmarkStore moved(u"/other/B/book.txt");  // same name elsewhere: same record
   EXPECT_EQ(moved.Format(), 1);
   EXPECT_EQ(moved.Encoding(), 7);
+}
+
+TEST(BookmarkStore, APositionTheStoreRefusedIsWrittenAtTheNextSave) {
+  TempRegistry store;
+  TheRegistry().SetBusyTimeout(10);
+  BookmarkStore record(u"/books/a.txt");
+  record.AddBookmark(u"mark", TextPosition(3, 0, 0));
+  ASSERT_TRUE(record.SavePosition(TextPosition(1, 0, 0)));
+  {
+    testing::WriteLock other(store.Path());
+    ASSERT_TRUE(other.Held());
+    EXPECT_FALSE(record.SavePosition(TextPosition(5, 0, 0)));
+    EXPECT_TRUE(record.Changed());
+  }
+  EXPECT_TRUE(record.SavePosition(TextPosition(5, 0, 0)));  // the same place, but never stored yet
+  std::u16string position;
+  Section().Subkey(u"a.txt").GetString(u"", &position);
+  EXPECT_EQ(position, u"5,0,0");
+  EXPECT_TRUE(BookmarkStore::Prune(0));
+  EXPECT_FALSE(Section().HasSubkey(u"a.txt"));
 }
 
 TEST(BookmarkStore, BookmarksRoundTripThroughTheRegistry) {
