@@ -16,6 +16,10 @@ bool OpenSettingsStore(const std::string& registryPath) {
   return registry.Open(location);
 }
 
+std::string SettingsStoreError(const std::string& registryPath) {
+  return "Can't open settings store '" + Registry::Location(registryPath) + "': " + TheRegistry().LastError();
+}
+
 void PrepareBooks() {
   InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
   Book::SetRecordFactory(&BookmarkStore::Load);
