@@ -104,6 +104,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   // A window that remembered nothing and said nothing would lose every position and setting.
   if (!OpenSettingsStore(options.registryPath)) return Fail(FromUtf8(SettingsStoreError(options.registryPath)));
   Registry& registry = TheRegistry();
+  const std::string readOnlyReason = registry.IsReadOnly() ? registry.LastError() : std::string();
   commandLine_ = BuildCommandLine(options.arguments);
 
   if (!SeveralInstancesAllowed()) {
@@ -136,7 +137,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
     ReportStoreTrouble(u"Can't write to settings store '" + store + u"': " + FromUtf8(reason));
   });
   if (registry.IsReadOnly()) {
-    ReportStoreTrouble(u"Settings store '" + store + u"' can only be read (" + FromUtf8(registry.LastError()) +
+    ReportStoreTrouble(u"Settings store '" + store + u"' can only be read (" + FromUtf8(readOnlyReason) +
                        u"): settings will not be saved");
   }
 

@@ -106,7 +106,7 @@ std::string Registry::Location(const std::string& commandLinePath) {
 
 namespace {
 
-// The file name as an SQLite URI, so that read-only opens can say how they read.
+// The file's name as an SQLite URI, which can ask for a read-only or an immutable open.
 std::string FileUri(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string uri = path.compare(0, 1, "/") == 0 ? "file://" : "file:";
@@ -143,13 +143,13 @@ sqlite3* Registry::Connect(const std::string& name, int flags, Contents* content
       *contents = sqlite3_column_int(s, 1) > 0   ? Contents::NoStore
                   : sqlite3_column_int(s, 0) > 0 ? Contents::Store
                                                  : Contents::Empty;
-      lastError_ = "not a settings store";
-    } else {
-      if (sqlite3_errcode(db) == SQLITE_NOTADB) *contents = Contents::NoStore;
-      lastError_ = sqlite3_errmsg(db);
+    } else if (sqlite3_errcode(db) == SQLITE_NOTADB) {
+      *contents = Contents::NoStore;
     }
+    const std::string reason = rc == SQLITE_ROW ? "not a settings store" : sqlite3_errmsg(db);
     sqlite3_finalize(s);
     if (*contents == Contents::Empty || *contents == Contents::Store) return db;
+    lastError_ = reason;
   } else {
     lastError_ = db ? sqlite3_errmsg(db) : "out of memory";
   }
@@ -266,7 +266,7 @@ void Registry::SetBusyTimeout(int milliseconds) {
 }
 
 // The first failure of a transaction names its reason; the rest of it is not carried out.
-void Registry::Fail(const char* reason) {
+void Registry::Fail(const std::string& reason) {
   if (!batchFailed_) lastError_ = reason;
   batchFailed_ = true;
 }
@@ -279,7 +279,7 @@ bool Registry::Begin() {
   }
   if (batchDepth_++ == 0) {
     if (readOnly_) {
-      Fail(("the store can only be read (" + readOnlyReason_ + ")").c_str());
+      Fail("the store can only be read (" + readOnlyReason_ + ")");
     } else if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
       Fail(sqlite3_errmsg(db_));
     }

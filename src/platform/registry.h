@@ -90,7 +90,7 @@ class Registry {
   bool MakeWritable(sqlite3* db);
   bool Begin();
   bool End();
-  void Fail(const char* reason);
+  void Fail(const std::string& reason);
   int64_t FindKey(const std::string& path);
   int64_t MakeKey(const std::string& path);
   bool SetValue(const std::u16string& key, const std::u16string& name, const Value& value);

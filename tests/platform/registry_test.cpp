@@ -147,7 +147,9 @@ TEST(Registry, NumbersAndDecimalTextReadAsEitherType) {
     ASSERT_TRUE(r.SetString(u"K", u"v", c.text));
     uint32_t n = 12345;
     EXPECT_EQ(r.GetNumber(u"K", u"v", &n), c.isNumber) << ToUtf8(c.text);
-    if (c.isNumber) EXPECT_EQ(n, c.number) << ToUtf8(c.text);
+    if (c.isNumber) {
+      EXPECT_EQ(n, c.number) << ToUtf8(c.text);
+    }
     uint32_t parsed = 0;
     EXPECT_EQ(ParseDecimal(c.text, &parsed), c.isNumber) << ToUtf8(c.text);
   }
