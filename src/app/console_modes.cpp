@@ -42,7 +42,7 @@ class ConsoleLoadProgress : public LoadProgressMeter {
 
 bool OpenSettings(const ConsoleOptions& options) {
   if (OpenSettingsStore(options.registryPath)) return true;
-  std::fprintf(stderr, "Can't open settings store '%s'\n", Registry::Location(options.registryPath).c_str());
+  std::fprintf(stderr, "%s\n", SettingsStoreError(options.registryPath).c_str());
   return false;
 }
 
@@ -134,17 +134,15 @@ int RunSet(const ConsoleOptions& options) {
   if (!OpenSettings(options)) return 1;
   const std::u16string section = FromUtf8(options.arguments[0]);
   const std::u16string name = FromUtf8(options.arguments[1]);
-  const std::string& value = options.arguments[2];
+  const std::u16string value = FromUtf8(options.arguments[2]);
   // A decimal value is stored as a number, anything else as a string.
-  char* end = nullptr;
-  errno = 0;
-  long long number = std::strtoll(value.c_str(), &end, 10);
-  bool decimal = !value.empty() && *end == 0 && errno == 0 && value.find_first_of(" \t+") == std::string::npos &&
-                 number >= INT32_MIN && number <= UINT32_MAX;
-  if (decimal) {
-    Settings::SetInt(section, name, static_cast<int32_t>(static_cast<uint32_t>(number)));
-  } else {
-    Settings::SetString(section, name, FromUtf8(value));
+  uint32_t number = 0;
+  const bool written = ParseDecimal(value, &number) ? Settings::SetInt(section, name, static_cast<int32_t>(number))
+                                                    : Settings::SetString(section, name, value);
+  if (!written) {
+    std::fprintf(stderr, "Can't write setting %s %s: %s\n", options.arguments[0].c_str(),
+                 options.arguments[1].c_str(), TheRegistry().LastError().c_str());
+    return 1;
   }
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileDialog>
@@ -45,11 +48,20 @@ bool SeveralInstancesAllowed() {
   return TheRegistry().GetValue(key, param::kAllowOnlyOneInstance, &value) && value.isNumber && value.number == 0;
 }
 
+// The store's path as the single-instance names see it: one store has one name however it is
+// spelt.
+std::string StoreIdentity(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) return resolved;
+  return ToUtf8(AbsolutePath(path));
+}
+
 }  // namespace
 
 ReaderApp::ReaderApp() { theApp = this; }
 
 ReaderApp::~ReaderApp() {
+  TheRegistry().SetFailureHandler(nullptr);
   if (idleConnection_) QObject::disconnect(*idleConnection_);
   if (frame_ && !finished_) frame_->close();
   frame_.reset();
@@ -80,16 +92,32 @@ uint32_t ReaderApp::LastQueuedCommand() const {
   return queue_.Last(&id) ? id : 0;
 }
 
+ReaderApp::StartResult ReaderApp::Fail(const std::u16string& message) {
+  ShowErrorBox(nullptr, message);
+  finished_ = true;
+  exitCode_ = 1;
+  return StartResult::Failed;
+}
+
 ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   Settings::SetProgramName(FromUtf8(options.programPath));
-  OpenSettingsStore(options.registryPath);
+  // A window that remembered nothing and said nothing would lose every position and setting.
+  if (!OpenSettingsStore(options.registryPath)) return Fail(FromUtf8(SettingsStoreError(options.registryPath)));
+  Registry& registry = TheRegistry();
+  const std::string readOnlyReason = registry.IsReadOnly() ? registry.LastError() : std::string();
   commandLine_ = BuildCommandLine(options.arguments);
 
   if (!SeveralInstancesAllowed()) {
-    instance_ = std::make_unique<SingleInstance>(options.programPath);
-    if (instance_->HandOverToFirst(commandLine_)) {
-      finished_ = true;
-      return StartResult::HandedOver;
+    instance_ = std::make_unique<SingleInstance>(options.programPath, StoreIdentity(registry.Path()));
+    switch (instance_->HandOverToFirst(commandLine_)) {
+      case SingleInstance::Start::HandedOver:
+        finished_ = true;
+        return StartResult::HandedOver;
+      case SingleInstance::Start::OtherRuns:
+        return Fail(u"Korvo Reader already runs with the settings store '" + FromUtf8(registry.Path()) +
+                    u"' and does not answer");
+      case SingleInstance::Start::First:
+        break;
     }
   }
 
@@ -104,6 +132,14 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   LoadProgressDialog::Install(frame_.get());
   frame_->show();
   frame_->repaint();
+  const std::u16string store = FromUtf8(registry.Path());
+  registry.SetFailureHandler([this, store](const std::string& reason) {
+    ReportStoreTrouble(u"Can't write to settings store '" + store + u"': " + FromUtf8(reason));
+  });
+  if (registry.IsReadOnly()) {
+    ReportStoreTrouble(u"Settings store '" + store + u"' can only be read (" + FromUtf8(readOnlyReason) +
+                       u"): settings will not be saved");
+  }
 
   if (instance_) {
     instance_->Listen([this](const std::u16string& commandLine) {
@@ -165,8 +201,25 @@ void ReaderApp::OnSignal() {
   }
 }
 
+// Shown from the event loop, not from inside the write that failed, which may be in the middle of
+// changing the page.
+void ReaderApp::ReportStoreTrouble(const std::u16string& message) {
+  if (storeTroubleReported_) return;
+  storeTroubleReported_ = true;
+  storeTrouble_ = message;
+  QMetaObject::invokeMethod(frame_.get(), [this] { ShowStoreTrouble(); }, Qt::QueuedConnection);
+}
+
+void ReaderApp::ShowStoreTrouble() {
+  if (storeTrouble_.empty()) return;
+  const std::u16string message = std::move(storeTrouble_);
+  storeTrouble_.clear();
+  ReportError(message);
+}
+
 void ReaderApp::OnFrameClosed() {
   if (finished_) return;
+  ShowStoreTrouble();  // what failed while closing is still said
   finished_ = true;
   queue_.Clear();
   if (ownsLoop_) QCoreApplication::exit(exitCode_);
@@ -188,7 +241,7 @@ int ReaderApp::Main(int argc, char** argv, const Options& options) {
   application->setQuitOnLastWindowClosed(false);  // the frame's close ends the loop itself
   ReaderApp app;
   app.ownsLoop_ = true;
-  if (app.Start(options) == StartResult::HandedOver) return 0;
+  if (app.Start(options) != StartResult::Running) return app.ExitCode();
   return app.Finished() ? app.ExitCode() : QApplication::exec();
 }
 

@@ -27,7 +27,7 @@ class ReaderApp {
     std::vector<std::string> arguments;   // the command line: a book path, "-d" or nothing
     std::string programPath;              // the program file's absolute path
   };
-  enum class StartResult { Running, HandedOver };
+  enum class StartResult { Running, HandedOver, Failed };
 
   // Runs the open-file dialog from `startFolder`; returns the chosen path (empty: cancelled)
   // and the folder it ended in.
@@ -44,7 +44,8 @@ class ReaderApp {
   static int Main(int argc, char** argv, const Options& options);
 
   // Needs a QApplication. Either hands the command line to a running instance, or shows the
-  // frame and posts the start-up open.
+  // frame and posts the start-up open. Fails, with a message and exit code 1, when the settings
+  // store cannot be opened or another window on it does not answer.
   StartResult Start(const Options& options);
   // The frame has closed (or never opened): the event loop may end with ExitCode().
   bool Finished() const { return finished_; }
@@ -73,9 +74,13 @@ class ReaderApp {
   static std::u16string BuildCommandLine(const std::vector<std::string>& arguments);
 
  private:
+  StartResult Fail(const std::u16string& message);
   void OnIdle();
   void InstallSignalHandlers();
   void OnSignal();
+  // The first trouble with the settings store is shown once; later failures would only repeat it.
+  void ReportStoreTrouble(const std::u16string& message);
+  void ShowStoreTrouble();
 
   CommandQueue queue_;
   std::unique_ptr<CTVFrame> frame_;
@@ -84,6 +89,8 @@ class ReaderApp {
   std::unique_ptr<QMetaObject::Connection> idleConnection_;
   FileChooser chooser_;
   std::u16string commandLine_;
+  std::u16string storeTrouble_;  // waiting to be shown
+  bool storeTroubleReported_ = false;
   bool dispatchPosted_ = false;
   bool ownsLoop_ = false;  // Main runs the event loop, so the frame's close ends it
   bool finished_ = false;

@@ -15,6 +15,10 @@ bool OpenSettingsStore(const std::string& registryPath) {
   return registry.Open(location);
 }
 
+std::string SettingsStoreError(const std::string& registryPath) {
+  return "Can't open settings store '" + Registry::Location(registryPath) + "': " + TheRegistry().LastError();
+}
+
 void PrepareBooks(RecordAccess records) {
   InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
   Book::SetRecordFactory(records == RecordAccess::ReadOnly ? &BookmarkStore::LoadReadOnly : &BookmarkStore::Load);

@@ -9,6 +9,8 @@ namespace korvo {
 // Opens the settings store named by --registry, $KORVO_REGISTRY or the default location (a store
 // already open there is kept). False when it does not open: the defaults then serve.
 bool OpenSettingsStore(const std::string& registryPath);
+// "Can't open settings store 'PATH': REASON", after OpenSettingsStore failed.
+std::string SettingsStoreError(const std::string& registryPath);
 // The stream block size from "FileBufSize", and book records from the "Bookmarks" section,
 // written as the book is read or, for a look from the command line, only read.
 void PrepareBooks(RecordAccess records);

@@ -86,7 +86,7 @@ int RunRender(const ConsoleOptions& options) {
   new QGuiApplication(argc, argv);
 
   if (!OpenSettingsStore(options.registryPath)) {
-    std::fprintf(stderr, "Can't open settings store '%s'\n", Registry::Location(options.registryPath).c_str());
+    std::fprintf(stderr, "%s\n", SettingsStoreError(options.registryPath).c_str());
   }
   PrepareBooks(RecordAccess::ReadOnly);
   std::u16string path = AbsolutePath(request.book);

@@ -11,9 +11,10 @@
 #include <QLocalSocket>
 #include <QVariant>
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/utf.h"
 
@@ -34,13 +35,16 @@ bool PrivateFolder(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-std::string UserName() {
-  if (const passwd* pw = getpwuid(getuid())) return pw->pw_name;
-  return std::to_string(getuid());
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return home;
+  const passwd* pw = getpwuid(getuid());
+  return pw && pw->pw_dir && *pw->pw_dir == '/' ? pw->pw_dir : std::string();
 }
 
-std::string NameFor(const std::string& programPath) {
-  QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(programPath), QCryptographicHash::Sha256);
+std::string NameFor(const std::string& programPath, const std::string& storePath) {
+  const std::string both = programPath + '\0' + storePath;
+  QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(both), QCryptographicHash::Sha256);
   return "korvo-reader-" + hash.toHex().left(16).toStdString();
 }
 
@@ -49,9 +53,17 @@ std::string NameFor(const std::string& programPath) {
 std::string SingleInstance::RuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime == '/' && PrivateFolder(runtime)) return runtime;
-  std::string folder = "/tmp/korvo-reader-" + UserName();
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-  // A folder someone else made, or one others may enter, is not ours to trust.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string home = HomeFolder();
+  const std::string base = cache && *cache == '/' ? cache : home.empty() ? std::string() : home + "/.cache";
+  if (base.empty()) return std::string();
+  const std::string folder = base + "/korvo";
+  mkdir(base.c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  // Only a folder of the user's own will do; if others may enter it, they are shut out first.
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::string();
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return std::string();
   return PrivateFolder(folder) ? folder : std::string();
 }
 
@@ -62,12 +74,15 @@ bool SingleInstance::IsAcceptableCommandLine(const std::u16string& text) {
   return text[0] == u'/' || (text.size() >= 3 && text[0] == u'"' && text[1] == u'/' && text.back() == u'"');
 }
 
-SingleInstance::SingleInstance(const std::string& programPath) {
+SingleInstance::SingleInstance(const std::string& programPath, const std::string& storePath) {
+  const std::string name = NameFor(programPath, storePath);
   const std::string folder = RuntimeFolder();
-  if (folder.empty()) return;
-  const std::string name = NameFor(programPath);
-  socketPath_ = folder + "/" + name + ".socket";
-  lockPath_ = folder + "/" + name + ".lock";
+  if (!folder.empty()) {
+    socketPath_ = folder + "/" + name + ".socket";
+    lockPath_ = folder + "/" + name + ".lock";
+  } else if (const size_t slash = storePath.rfind('/'); slash != std::string::npos) {
+    lockPath_ = storePath.substr(0, slash + 1) + "." + name + ".lock";
+  }
 }
 
 SingleInstance::~SingleInstance() {
@@ -78,17 +93,31 @@ SingleInstance::~SingleInstance() {
   if (lockFd_ >= 0) close(lockFd_);  // the lock goes with the descriptor
 }
 
-bool SingleInstance::HandOverToFirst(const std::u16string& commandLine) {
-  if (lockPath_.empty()) return false;
-  lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0) return false;
-  if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return false;  // the first instance
+SingleInstance::Start SingleInstance::HandOverToFirst(const std::u16string& commandLine, int waitMs) {
+  if (lockPath_.empty()) return Start::First;
+  lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd_ < 0) return Start::First;
+  // The holder of the lock may not listen yet (it is starting) or no longer (it is ending).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return Start::First;
+    if (!socketPath_.empty() && Send(commandLine)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      close(lockFd_);
+      lockFd_ = -1;
+      return Start::OtherRuns;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   close(lockFd_);
   lockFd_ = -1;
+  return Start::HandedOver;
+}
 
+bool SingleInstance::Send(const std::u16string& commandLine) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(socketPath_));
-  if (!socket.waitForConnected(kConnectTimeoutMs)) return false;  // nobody answers: run alone
+  if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
   const uint32_t bytes = static_cast<uint32_t>(std::min<size_t>(commandLine.size() * 2, kLargestMessage));
   QByteArray message;
   for (int i = 0; i < 4; ++i) message.append(static_cast<char>(bytes >> (8 * i) & 0xFF));

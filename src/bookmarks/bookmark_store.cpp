@@ -247,10 +247,14 @@ void BookmarkStore::SetPosition(const TextPosition& position) {
   position_ = position;
 }
 
-void BookmarkStore::SavePosition(const TextPosition& position) {
+bool BookmarkStore::SavePosition(const TextPosition& position) {
   SetPosition(position);
+  if (!changed_ || !Writable()) return true;
   Registry::Batch batch(TheRegistry());
   if (WriteFileRecord()) WriteBookmarks();
+  if (batch.Commit()) return true;
+  changed_ = true;  // written again at the next save
+  return false;
 }
 
 bool BookmarkStore::WriteFileRecord() {
@@ -404,15 +408,16 @@ uint64_t BookmarkStore::RecentFiles(std::vector<std::u16string>* list, int max) 
   return records.empty() ? 0 : records.front().time;
 }
 
-void BookmarkStore::Prune(int keep) {
+bool BookmarkStore::Prune(int keep) {
   std::vector<FileRecord> records = GatherRecords(false);
-  if (keep < 0 || static_cast<int>(records.size()) <= keep) return;
+  if (keep < 0 || static_cast<int>(records.size()) <= keep) return true;
   SettingsKey section = Settings::OpenSection(kSection);
   Registry::Batch batch(TheRegistry());
   for (size_t i = static_cast<size_t>(keep); i < records.size(); ++i) {
     section.DeleteSubkey(records[i].name);
     section.DeleteValue(records[i].name);
   }
+  return batch.Commit();
 }
 
 }  // namespace korvo

@@ -59,7 +59,7 @@ class BookmarkStore : public BookRecord {
   void AddContentsEntry(int32_t paragraph, int32_t paragraphCount, int32_t part, int32_t level) override;
   void NormaliseContentsLevels() override;
   TextPosition Position() const override { return position_; }
-  void SavePosition(const TextPosition& position) override;
+  bool SavePosition(const TextPosition& position) override;
 
   int32_t AddBookmark(const std::u16string& text, const TextPosition& position);
   void SetPosition(const TextPosition& position);
@@ -86,10 +86,11 @@ class BookmarkStore : public BookRecord {
   bool ReadOnly() const { return access_ == RecordAccess::ReadOnly; }
 
   // Registry-wide: the path read most recently (empty when none), the newest paths first
-  // (returns the newest record's time), and the records beyond the `keep` newest removed.
+  // (returns the newest record's time), and the records beyond the `keep` newest removed
+  // (false when the store refused that).
   static std::u16string MostRecentFile();
   static uint64_t RecentFiles(std::vector<std::u16string>* list, int max);
-  static void Prune(int keep);
+  static bool Prune(int keep);
 
  private:
   int32_t Insert(BookmarkEntry entry);

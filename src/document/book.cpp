@@ -108,8 +108,8 @@ bool Book::RebuildDocument() {
   return true;
 }
 
-void Book::SavePosition(const TextPosition& position) {
-  if (record_) record_->SavePosition(position);
+bool Book::SavePosition(const TextPosition& position) {
+  return !record_ || record_->SavePosition(position);
 }
 
 }  // namespace korvo

@@ -41,7 +41,7 @@ class Book {
   // (Re)builds the main document; false leaves the previous document and settings.
   bool BuildDocument(int32_t format, int32_t encoding, BookRecord* record);
   bool RebuildDocument();
-  void SavePosition(const TextPosition& position);
+  bool SavePosition(const TextPosition& position);  // true when there is no record to write
 
   BufferedStream* Reader() const { return reader_.get(); }
   Document* MainDocument() const { return document_.get(); }

@@ -19,7 +19,8 @@ class BookRecord {
   virtual void AddContentsEntry(int32_t paragraph, int32_t paragraphCount, int32_t part, int32_t level) = 0;
   virtual void NormaliseContentsLevels() = 0;
   virtual TextPosition Position() const = 0;
-  virtual void SavePosition(const TextPosition& position) = 0;
+  // Writes the position (and whatever else changed); false when that did not reach the store.
+  virtual bool SavePosition(const TextPosition& position) = 0;
 };
 
 }  // namespace korvo

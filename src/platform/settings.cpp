@@ -79,18 +79,19 @@ std::u16string Settings::GetString(const std::u16string& section, const std::u16
   return TheRegistry().GetString(Join(RootKey(), section), name, &value) ? value : defaultValue;
 }
 
-void Settings::SetInt(const std::u16string& section, const std::u16string& name, int32_t value) {
-  TheRegistry().SetNumber(Join(RootKey(), section), name, static_cast<uint32_t>(value));
+bool Settings::SetInt(const std::u16string& section, const std::u16string& name, int32_t value) {
+  return TheRegistry().SetNumber(Join(RootKey(), section), name, static_cast<uint32_t>(value));
 }
 
-void Settings::SetString(const std::u16string& section, const std::u16string& name, const std::u16string& value) {
-  TheRegistry().SetString(Join(RootKey(), section), name, value);
+bool Settings::SetString(const std::u16string& section, const std::u16string& name, const std::u16string& value) {
+  return TheRegistry().SetString(Join(RootKey(), section), name, value);
 }
 
 SettingsKey Settings::OpenSection(const std::u16string& section) {
   Registry& registry = TheRegistry();
   std::u16string path = Join(RootKey(), section);
-  return registry.IsOpen() && registry.CreateKey(path) ? SettingsKey(&registry, path) : SettingsKey();
+  return registry.IsOpen() && (registry.KeyExists(path) || registry.CreateKey(path)) ? SettingsKey(&registry, path)
+                                                                                  : SettingsKey();
 }
 
 std::u16string EscapeRegistryName(const std::u16string& text) {

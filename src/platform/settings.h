@@ -1,6 +1,7 @@
 #pragma once
 // The program's settings: sections under "Software\Korvo\<program name>" in the registry.
-// Reads fall back to the caller's default; writes go out at once and failures are ignored.
+// Reads fall back to the caller's default; writes go out at once and say whether they reached
+// the store (the registry's failure handler hears of every failed one too).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,9 +48,10 @@ class Settings {
   static int32_t GetInt(const std::u16string& section, const std::u16string& name, int32_t defaultValue);
   static std::u16string GetString(const std::u16string& section, const std::u16string& name,
                                   const std::u16string& defaultValue = std::u16string());
-  static void SetInt(const std::u16string& section, const std::u16string& name, int32_t value);
-  static void SetString(const std::u16string& section, const std::u16string& name, const std::u16string& value);
-  // The section's key, created when missing; a closed key when the registry is not open.
+  static bool SetInt(const std::u16string& section, const std::u16string& name, int32_t value);
+  static bool SetString(const std::u16string& section, const std::u16string& name, const std::u16string& value);
+  // The section's key, created when missing; a closed key when the registry is not open (or the
+  // section is missing from a store that cannot be written).
   static SettingsKey OpenSection(const std::u16string& section);
 };
 

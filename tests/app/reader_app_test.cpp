@@ -1,5 +1,6 @@
 // The reader as a user meets it: the real application object, frame and view, on the
 // offscreen platform with a temporary settings store.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,11 @@
 #include <QProcess>
 #include <QTimer>
 #include <QToolBar>
+#include <sqlite3.h>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -30,11 +34,14 @@
 #include "dialogs/load_progress_dialog.h"
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
+#include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 #include "platform/window.h"
+#include "support/store_faults.h"
 #include "support/temp_dir.h"
+#include "view/command_ids.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -72,6 +79,28 @@ std::string LongText(int paragraphs) {
     text += "always another page to turn to.\n";
   }
   return text;
+}
+
+// The files in a folder whose names end with `suffix`.
+int CountFiles(const std::string& folder, const std::string& suffix) {
+  int count = 0;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        ++count;
+      }
+    }
+    closedir(dir);
+  }
+  return count;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
 }
 
 struct Shown {
@@ -368,6 +397,143 @@ TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
   ASSERT_EQ(shown_.size(), 2u);
   EXPECT_EQ(shown_[1].caption, u"Error");
   EXPECT_EQ(shown_[1].style, kMbOk | kMbIconError);
+}
+
+TEST_F(ReaderAppTest, AStartWithAnotherStoreRunsOnItsOwn) {
+  if (access(ProgramFile().c_str(), X_OK) != 0) GTEST_SKIP() << "the reader's binary is not built";
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.remove("KORVO_REGISTRY");
+
+  // Another store: its own lock and socket, its own window, nothing handed to this one.
+  QProcess other;
+  other.setProcessEnvironment(env);
+  other.setWorkingDirectory(QString::fromStdString(dir_.Path()));
+  other.start(QString::fromStdString(ProgramFile()), {"--registry", "other.sqlite3", "b.txt"});
+  ASSERT_TRUE(RunUntil([&] { return CountFiles(runtime_, ".socket") == 2 || other.state() == QProcess::NotRunning; },
+                       10000));
+  EXPECT_EQ(other.state(), QProcess::Running) << other.readAllStandardError().toStdString();
+  EXPECT_EQ(CountFiles(runtime_, ".lock"), 2);
+  other.terminate();  // ends it as "Exit" does
+  ASSERT_TRUE(RunUntil([&] { return other.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(other.exitCode(), 0);
+  EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: a.txt");
+
+  // The same store by another spelling is the same store: the book is handed over.
+  const std::string parent = dir_.Path().substr(0, dir_.Path().rfind('/'));
+  ASSERT_EQ(registry_.Path().compare(0, parent.size() + 1, parent + "/"), 0) << "both under one temporary folder";
+  const std::string relative = "../" + registry_.Path().substr(parent.size() + 1);
+  env.insert("KORVO_REGISTRY", QString::fromStdString(relative));
+  QProcess same;
+  same.setProcessEnvironment(env);
+  same.setWorkingDirectory(QString::fromStdString(dir_.Path()));
+  same.start(QString::fromStdString(ProgramFile()), {"b.txt"});
+  ASSERT_TRUE(RunUntil([&] { return same.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(same.exitCode(), 0) << same.readAllStandardError().toStdString();
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->windowTitle() == "KR: b.txt"; }));
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ReaderAppTest, AStoreThatIsNoStoreStopsTheWindowAndStaysAsItWas) {
+  const std::string notes = dir_.WriteFile("notes.txt", "these are someone's notes, not a database\n");
+  const std::string database = dir_.Path() + "/other.sqlite3";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(body TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  struct {
+    std::string path;
+    std::u16string reason;
+  } cases[] = {{notes, u"file is not a database"}, {database, u"not a settings store"}};
+  for (const auto& c : cases) {
+    const std::string before = Bytes(c.path);
+    shown_.clear();
+    ReaderApp app;
+    ReaderApp::Options options;
+    options.registryPath = c.path;
+    options.arguments = {bookA_};
+    options.programPath = ProgramFile();
+    EXPECT_EQ(app.Start(options), ReaderApp::StartResult::Failed) << c.path;
+    EXPECT_TRUE(app.Finished());
+    EXPECT_EQ(app.ExitCode(), 1);
+    EXPECT_EQ(app.Frame(), nullptr);
+    ASSERT_EQ(shown_.size(), 1u) << c.path;
+    EXPECT_EQ(shown_[0].text, u"Can't open settings store '" + FromUtf8(c.path) + u"': " + c.reason);
+    EXPECT_EQ(shown_[0].caption, u"Error");
+    EXPECT_TRUE(Bytes(c.path) == before) << c.path << " changed";
+    EXPECT_NE(access((c.path + "-wal").c_str(), F_OK), 0) << c.path;
+  }
+}
+
+TEST_F(ReaderAppTest, AFailedSaveIsReportedOnceAndTheReaderGoesOn) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  TheRegistry().SetBusyTimeout(10);
+  {
+    testing::WriteLock other(registry_.Path());  // another process keeps the store to itself
+    ASSERT_TRUE(other.Held());
+    Press(Qt::Key_PageDown, 2);
+    ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position().paragraph > 0; }));
+    app_->Frame()->View()->OnTimer(ReaderView::kSavePositionTimer);  // the position's save
+    ASSERT_TRUE(RunUntil([&] { return !shown_.empty(); }));
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].text,
+              u"Can't write to settings store '" + FromUtf8(registry_.Path()) + u"': database is locked");
+    EXPECT_EQ(shown_[0].caption, u"Error");
+    // A setting that fails too, and the position again: nothing more is said.
+    app_->QueueCommand(command::kRotate);
+    Press(Qt::Key_PageDown);
+    ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty(); }));
+    app_->Frame()->View()->OnTimer(ReaderView::kSavePositionTimer);
+    RunUntil([] { return false; }, 50);
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_FALSE(app_->Finished());
+  }
+  // The store free again, the place reached is saved at the end.
+  const TextPosition reached = Position();
+  ASSERT_TRUE(Exit());
+  EXPECT_EQ(shown_.size(), 1u);
+  Start({});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  EXPECT_EQ(Position(), reached);
+  EXPECT_EQ(app_->Frame()->View()->Display().orientation, 0) << "the rotation was never stored";
+}
+
+TEST_F(ReaderAppTest, AStoreThatCannotBeWrittenIsReadAndSaysSoOnce) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  Press(Qt::Key_PageDown, 3);
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position().paragraph > 0; }));
+  const TextPosition reached = Position();
+  ASSERT_TRUE(Exit());
+  app_.reset();
+  TheRegistry().Close();
+
+  {
+    // A read-only file in a folder where the WAL side files cannot be made.
+    testing::FaultyDisk disk;
+    disk.Set(testing::FaultyDisk::kReadOnlyFiles | testing::FaultyDisk::kNoNewFiles);
+    Start({});
+    ASSERT_TRUE(StartedWith("a.txt")) << "the book read last, from the store";
+    EXPECT_EQ(Position(), reached);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].text.find(u"Settings store '" + FromUtf8(registry_.Path()) + u"' can only be read ("), 0u)
+        << ToUtf8(shown_[0].text);
+    EXPECT_NE(shown_[0].text.find(u"settings will not be saved"), std::u16string::npos);
+    Press(Qt::Key_PageDown);
+    ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty() && Position() != reached; }));
+    ASSERT_TRUE(Exit());
+    EXPECT_EQ(shown_.size(), 1u);
+    app_.reset();
+    TheRegistry().Close();
+  }
+  ASSERT_TRUE(TheRegistry().Open(registry_.Path()));
+  Start({});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  EXPECT_EQ(Position(), reached) << "nothing was written";
 }
 
 TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {

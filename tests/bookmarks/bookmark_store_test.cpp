@@ -7,7 +7,9 @@
 
 #include "document/book.h"
 #include "document/opener.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
+#include "support/store_faults.h"
 #include "support/temp_dir.h"
 
 namespace korvo {
@@ -82,6 +84,26 @@ TEST(BookmarkStore, AReadOnlyRecordReadsEverythingAndWritesNothing) {
     unseen.SavePosition(TextPosition(5, 0, 0));
   }  // and the destructors write nothing either
   EXPECT_EQ(Everything(), before);
+}
+
+TEST(BookmarkStore, APositionTheStoreRefusedIsWrittenAtTheNextSave) {
+  TempRegistry store;
+  TheRegistry().SetBusyTimeout(10);
+  BookmarkStore record(u"/books/a.txt");
+  record.AddBookmark(u"mark", TextPosition(3, 0, 0));
+  ASSERT_TRUE(record.SavePosition(TextPosition(1, 0, 0)));
+  {
+    testing::WriteLock other(store.Path());
+    ASSERT_TRUE(other.Held());
+    EXPECT_FALSE(record.SavePosition(TextPosition(5, 0, 0)));
+    EXPECT_TRUE(record.Changed());
+  }
+  EXPECT_TRUE(record.SavePosition(TextPosition(5, 0, 0)));  // the same place, but never stored yet
+  std::u16string position;
+  Section().Subkey(u"a.txt").GetString(u"", &position);
+  EXPECT_EQ(position, u"5,0,0");
+  EXPECT_TRUE(BookmarkStore::Prune(0));
+  EXPECT_FALSE(Section().HasSubkey(u"a.txt"));
 }
 
 TEST(BookmarkStore, BookmarksRoundTripThroughTheRegistry) {

@@ -44,7 +44,7 @@ class ContentsLog : public BookRecord {
   }
   void NormaliseContentsLevels() override {}
   TextPosition Position() const override { return TextPosition(); }
-  void SavePosition(const TextPosition&) override {}
+  bool SavePosition(const TextPosition&) override { return true; }
   std::vector<Entry> entries;
 };
 

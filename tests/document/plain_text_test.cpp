@@ -33,7 +33,7 @@ class ContentsRecorder : public BookRecord {
   }
   void NormaliseContentsLevels() override {}
   TextPosition Position() const override { return TextPosition(); }
-  void SavePosition(const TextPosition&) override {}
+  bool SavePosition(const TextPosition&) override { return true; }
   std::vector<int32_t> headings;
 };
 

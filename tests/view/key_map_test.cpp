@@ -59,6 +59,21 @@ TEST(KeyMap, StoredListOverridesDefaultsAndSkipsNonsense) {
   EXPECT_EQ(KeyMap::Entry(0x0D), 0);
 }
 
+TEST(KeyMap, ListAndBindingsWrittenFromTheCommandLineCount) {
+  TempRegistry store;
+  // "--set Keys List 40" stores the list as a number.
+  Settings::SetInt(u"Keys", u"List", 40);
+  Settings::SetInt(u"Keys", u"40", 32775);
+  KeyMap::Load();
+  EXPECT_EQ(KeyMap::Entry(kDown), 32775);
+  // A binding held as decimal text counts as its number.
+  Settings::SetString(u"Keys", u"List", u"40,38");
+  Settings::SetString(u"Keys", u"38", u"112");
+  KeyMap::Load();
+  EXPECT_EQ(KeyMap::Entry(kUp), 112);
+  EXPECT_EQ(KeyMap::Entry(kDown), 32775);
+}
+
 class RecordingOwner : public HotKeyOwner {
  public:
   void RegisterHotKey(uint32_t code) override { registered.push_back(code); }
