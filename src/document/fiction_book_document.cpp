@@ -264,6 +264,24 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   return out;
 }
 
+std::u16string FictionBookDocument::EncodingName() {
+  if (encoding >= 0) return Document::EncodingName();
+  switch (text_.Encoding()) {
+    case XmlEncoding::kUtf8:
+      return u"UTF-8";
+    case XmlEncoding::kUtf16Le:
+      return u"UTF-16 LE";
+    case XmlEncoding::kUtf16Be:
+      return u"UTF-16 BE";
+    case XmlEncoding::kLatin1:
+      return u"ISO 8859-1 Latin I";
+    case XmlEncoding::kAscii:
+      return u"US-ASCII";
+    default:
+      return Document::EncodingName();
+  }
+}
+
 std::u16string FictionBookDocument::PartName(int32_t part) {
   const PartEntry* p = Part(part);
   if (!p) return std::u16string();
