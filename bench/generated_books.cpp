@@ -101,7 +101,19 @@ const std::string& RussianTextFile(const std::string& encoding, size_t megabytes
   auto it = files.find(key);
   if (it != files.end()) return it->second;
   std::u16string text = RussianText(megabytes);
-  std::string bytes = encoding == "cp1251" ? Encode1251(text) : ToUtf8(text);
+  std::string bytes;
+  if (encoding == "cp1251") {
+    bytes = Encode1251(text);
+  } else if (encoding == "utf16le") {
+    bytes = "\xFF\xFE";
+    bytes.reserve(2 + 2 * text.size());
+    for (char16_t c : text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>(c >> 8);
+    }
+  } else {
+    bytes = ToUtf8(text);
+  }
   std::string path = ScratchDir() + "/russian-" + key + ".txt";
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);

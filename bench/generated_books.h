@@ -8,7 +8,8 @@ namespace korvo::bench {
 
 // A Russian novel-like text of about `megabytes` MB in UTF-16, generated from a fixed seed.
 std::u16string RussianText(size_t megabytes);
-// The same text written as a file in the given encoding ("cp1251" or "utf8"); the path.
+// The same text written as a file in the given encoding ("cp1251", "utf8" or "utf16le", the last
+// with its byte-order mark); the path.
 const std::string& RussianTextFile(const std::string& encoding, size_t megabytes);
 // UTF-16 Russian text as windows-1251 bytes (what the text generator uses, and '?' for the rest).
 std::string Encode1251(const std::u16string& text);

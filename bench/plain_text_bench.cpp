@@ -38,8 +38,11 @@ void OpenText(benchmark::State& state, const char* encoding) {
 
 void BM_OpenPlainText1251(benchmark::State& state) { OpenText(state, "cp1251"); }
 void BM_OpenPlainTextUtf8(benchmark::State& state) { OpenText(state, "utf8"); }
+// Decoded through the UTF-16 stream; the rate is of the file's bytes, two a character.
+void BM_OpenPlainTextUtf16(benchmark::State& state) { OpenText(state, "utf16le"); }
 BENCHMARK(BM_OpenPlainText1251)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPlainTextUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenPlainTextUtf16)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RandomGetParagraph(benchmark::State& state) {
   static std::unique_ptr<Book> book = OpenBook(FromUtf8(bench::RussianTextFile("cp1251", kMegabytes)));

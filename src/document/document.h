@@ -67,6 +67,8 @@ class Document {
 
   int32_t Format() const { return format; }
   int32_t Encoding() const { return encoding; }
+  // What the text was read in, for the file report: the name of the code page `encoding`.
+  virtual std::u16string EncodingName();
   void SetFormat(int32_t id) { format = id; }
 
  protected:

@@ -188,11 +188,24 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   char16_t* text = out.text.Data();
   uint16_t* attrs = out.attrs.Data();
   uint32_t written = 0;
+  // A soft hyphen writes nothing and lets a line break before the next character, wherever it
+  // came from (the file's text, a character reference, a run of its own). One that follows
+  // white space goes with it, and white space or a picture after it cancels it.
+  bool hyphen = false;
+  auto afterText = [&] { return written > 0 && text[written - 1] != u' '; };
   auto put = [&](char16_t c, uint16_t a) {
     if (written < length) {
       text[written] = c;
-      attrs[written] = a;
+      attrs[written] = hyphen && c > 0x20 && !(a & attr::kPicture) ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
       ++written;
+    }
+    hyphen = false;
+  };
+  auto putText = [&](char16_t c, uint16_t a) {
+    if (c == kSoftHyphen) {
+      hyphen = afterText();
+    } else {
+      put(c, a);
     }
   };
   uint32_t pictureRef = links;
@@ -205,33 +218,32 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
       out.refs[pictureRef] = Reference{0, 0, id};
       put(static_cast<char16_t>(pictureRef++), a);
     } else if (run.attrWord & run::kInline) {
-      put(static_cast<char16_t>(run.source), a);
-      if (run.length > 1) put(static_cast<char16_t>(run.source >> 16), a);
+      putText(static_cast<char16_t>(run.source), a);
+      if (run.length > 1) putText(static_cast<char16_t>(run.source >> 16), a);
     } else if (run.attrWord & run::kPooled) {
       if (run.source < tables_.pooledTexts.Count()) {
         const char16_t* pooled = tables_.pooledTexts[run.source];
-        for (uint32_t k = 0; k < run.length; ++k) put(pooled[k], a);
+        for (uint32_t k = 0; k < run.length; ++k) putText(pooled[k], a);
       }
     } else {
       const int32_t n = DecodeFileRun(run);
       if (n < 0) break;
       const char16_t* u = units_.data();
       int32_t k = 0;
-      while (k < n && (u[k] <= 0x20 || u[k] == kSoftHyphen)) ++k;
+      bool wrote = false;
       bool gap = false;
-      bool hyphen = false;
       while (k < n && written < length) {
         const char16_t c = u[k++];
         if (c <= 0x20) {
           gap = true;  // soft hyphens inside white space go with it
           hyphen = false;
         } else if (c == kSoftHyphen) {
-          hyphen = !gap;
+          hyphen = !gap && afterText();
         } else {
-          if (gap) put(u' ', a);
+          if (gap && wrote) put(u' ', a);
           gap = false;
-          put(c, hyphen ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a);
-          hyphen = false;
+          wrote = true;
+          put(c, a);
           // The rest of the word, as long as nothing needs looking at.
           while (k < n && written < length && u[k] > 0x20 && u[k] != kSoftHyphen) {
             text[written] = u[k++];
@@ -250,6 +262,24 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   // Picture references whose run was not reached still name a picture.
   for (; pictureRef < links + pictures; ++pictureRef) out.refs[pictureRef] = Reference{0, 0, u""};
   return out;
+}
+
+std::u16string FictionBookDocument::EncodingName() {
+  if (encoding >= 0) return Document::EncodingName();
+  switch (text_.Encoding()) {
+    case XmlEncoding::kUtf8:
+      return u"UTF-8";
+    case XmlEncoding::kUtf16Le:
+      return u"UTF-16 LE";
+    case XmlEncoding::kUtf16Be:
+      return u"UTF-16 BE";
+    case XmlEncoding::kLatin1:
+      return u"ISO 8859-1 Latin I";
+    case XmlEncoding::kAscii:
+      return u"US-ASCII";
+    default:
+      return Document::EncodingName();
+  }
 }
 
 std::u16string FictionBookDocument::PartName(int32_t part) {

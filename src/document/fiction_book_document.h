@@ -35,6 +35,8 @@ class FictionBookDocument : public Document {
   int32_t PartCount() override { return static_cast<int32_t>(tables_.parts.size()); }
   std::u16string PartName(int32_t part) override;
   bool FindAnchor(const std::u16string& name, TextPosition* position) override;
+  // Also names the encodings expat decodes by itself.
+  std::u16string EncodingName() override;
 
   // The characters of a run as stored (a file run decoded, white space as it is); -1 when
   // its bytes cannot be read or decoded.

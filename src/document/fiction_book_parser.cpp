@@ -357,7 +357,15 @@ void FictionBookParser::Picture(const char* href) {
     const uint32_t index = tables_->pictureNames.Count();
     tables_->pictureNames.Append(id);
     SettleOwedSpace();
-    if (runFlags_ & run::kSpaceBefore) ++charCount_;
+    if (runFlags_ & run::kSpaceBefore) {
+      // The space is text, not part of the picture: a run of its own in the formatting around it,
+      // unless the run before already ends in one.
+      if (!trailingSpace_) {
+        StoreRun(u' ', 1, formatting_.attrs | run::kInline);
+        ++charCount_;
+      }
+      runFlags_ &= ~run::kSpaceBefore;
+    }
     StoreRun(index, 1, formatting_.attrs | attr::kPicture | runFlags_ | run::kPicture);
     ++charCount_;
     trailingSpace_ = false;

@@ -19,7 +19,7 @@ std::u16string FileReport(const Book& book, const TextPosition& position) {
   Document* document = book.DocumentFor(position.part);
   std::u16string format = book.Format() < 0 ? u"Auto, detected: " + std::u16string(FormatName(document->Format()))
                                             : std::u16string(FormatName(book.Format()));
-  std::u16string encoding = book.Encoding() < 0 ? u"Auto, detected: " + CodePageLabel(document->Encoding())
+  std::u16string encoding = book.Encoding() < 0 ? u"Auto, detected: " + document->EncodingName()
                                                 : CodePageLabel(book.Encoding());
   std::u16string compression;
   book.Reader()->Stream().Describe(compression);

@@ -6,6 +6,7 @@
 #include "document/book_record.h"
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
+#include "sources/utf16_stream.h"
 #include "text/code_page.h"
 #include "text/utf8_decoder.h"
 
@@ -36,17 +37,41 @@ PlainTextDocument::PlainTextDocument(LoadProgress* progress, BufferedStream* rea
   value_ = mode.value;
   if (this->encoding < 0) {
     uint8_t sample[1024];
-    uint32_t at = reader->Tell();
-    uint32_t n = reader->Read(sample, sizeof sample);
-    this->encoding = DetectCodePage(sample, n);
+    const uint32_t at = reader->Tell();
+    const uint32_t n = reader->Read(sample, sizeof sample);
     reader->Seek(at);
+    // A byte-order mark says more than any statistic of the bytes.
+    const Utf16Stream::ByteOrder order = Utf16Stream::OrderOf(sample, n);
+    if (order != Utf16Stream::kNotUtf16) {
+      std::unique_ptr<ByteStream> text = std::make_unique<Utf16Stream>(*reader, order);
+      text->Describe(decodedFrom_);
+      decoded_ = std::make_unique<BufferedStream>(std::move(text));
+      this->reader = decoded_.get();
+      this->encoding = FindCodePage(65001);
+      if (progress) progress->Start(decoded_->Length());
+    } else {
+      this->encoding = DetectCodePage(sample, n);
+    }
   }
   codePage_ = CodePageAt(this->encoding);
   if (!codePage_) codePage_ = CodePageAt(FindCodePage(1252));
+  if (codePage_ && codePage_->id == 65001) {
+    // The byte-order mark of UTF-8 is not part of the text.
+    const uint32_t at = this->reader->Tell();
+    uint8_t mark[3];
+    const bool marked = this->reader->Read(mark, 3) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0;
+    this->reader->Seek(marked ? at + 3 : at);
+  }
   Scan();
   if (this->record) AddAutomaticContents();
   this->progress = nullptr;
   this->record = nullptr;
+}
+
+PlainTextDocument::~PlainTextDocument() = default;
+
+std::u16string PlainTextDocument::EncodingName() {
+  return decodedFrom_.empty() ? Document::EncodingName() : decodedFrom_;
 }
 
 const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n, uint32_t* length) {

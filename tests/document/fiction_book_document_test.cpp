@@ -66,6 +66,36 @@ TEST(FictionBookStore, SoftHyphensBecomeBreakPoints) {
   for (uint32_t i = 0; i < q.length; ++i) EXPECT_EQ(q.attrs[i] & attr::kHyphenPoint, 0) << i;
 }
 
+TEST(FictionBookStore, SoftHyphensFromReferencesAreBreakPointsToo) {
+  // However a soft hyphen is written, and however short the text around it, it shows nothing
+  // and lets the line break before the letter after it.
+  struct Case {
+    const char* body;
+    const char16_t* text;
+    std::vector<uint32_t> points;  // the characters that carry a break point
+  } cases[] = {
+      {"incom\xC2\xAD" "pre\xC2\xAD" "hen", u"incomprehen  ", {5, 8}},
+      {"incom&#173;pre&#173;hen", u"incomprehen  ", {5, 8}},
+      {"incom&#xAD;prehen", u"incomprehen ", {5}},
+      {"ab\xC2\xAD" "c", u"abc ", {2}},
+      {"ab&#173;c", u"abc ", {2}},
+      {"ab&#173;<emphasis>cd</emphasis>", u"abcd ", {2}},
+      {"ab &#173;cd", u"ab cd ", {}},
+      {"&#173;", u" ", {}},
+  };
+  for (const Case& c : cases) {
+    auto book = OpenFictionBook(FictionBook(std::string("<p>") + c.body + "</p>"));
+    ASSERT_TRUE(book->document) << c.body;
+    Paragraph p = book->document->GetParagraph(0, 0);
+    EXPECT_EQ(ToUtf8(std::u16string(p.text.Data(), p.length)), ToUtf8(c.text)) << c.body;
+    std::vector<uint32_t> points;
+    for (uint32_t i = 0; i < p.length; ++i) {
+      if (p.attrs[i] & attr::kHyphenPoint) points.push_back(i);
+    }
+    EXPECT_EQ(points, c.points) << c.body;
+  }
+}
+
 TEST(FictionBookStore, PositionsAndLengths) {
   auto book = OpenFictionBook(FictionBook("<p>ab</p><empty-line/><p>cde</p>"));
   ASSERT_TRUE(book->document);

@@ -226,6 +226,48 @@ TEST(FictionBookParse, PicturesAndLinks) {
   EXPECT_EQ(p.text[6], u' ');
 }
 
+// A paragraph as text, each picture character shown as [its target]; a picture character must
+// name one of the paragraph's references.
+std::u16string WithPictures(const Paragraph& p) {
+  std::u16string shown;
+  for (uint32_t i = 0; i < p.length; ++i) {
+    if (!(p.attrs[i] & attr::kPicture)) {
+      shown += p.text[i];
+    } else if (p.text[i] < p.refs.Count()) {
+      shown += u"[" + std::u16string(p.refs[p.text[i]].target) + u"]";
+    } else {
+      shown += u"[?]";
+    }
+  }
+  return shown;
+}
+
+TEST(FictionBookParse, SpacesAroundInlinePictures) {
+  struct Case {
+    const char* body;
+    const char16_t* shown;
+  } cases[] = {
+      {"<p>Word <image l:href=\"#r\"/> end</p>", u"Word [r] end"},
+      {"<p><strong>Word</strong> <image l:href=\"#r\"/> end</p>", u"Word [r] end"},
+      {"<p>Word<a l:href=\"#x\"> <image l:href=\"#r\"/></a> end</p>", u"Word [r] end"},
+      {"<p>Word <a l:href=\"#x\"> <image l:href=\"#r\"/></a> end</p>", u"Word [r] end"},
+      {"<p>a <image l:href=\"#r\"/> <image l:href=\"#s\"/> b</p>", u"a [r] [s] b"},
+      {"<p>a<image l:href=\"#r\"/><image l:href=\"#s\"/>b</p>", u"a[r][s]b"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = Parse(FictionBook(c.body));
+    if (!parsed.book->document) continue;
+    Paragraph p = parsed.book->document->GetParagraph(0, 0);
+    EXPECT_EQ(ToUtf8(WithPictures(p)), ToUtf8(c.shown)) << c.body;
+    // A space is plain text in the formatting of the words around it.
+    for (uint32_t i = 0; i < p.length; ++i) {
+      if (p.text[i] == u' ') {
+        EXPECT_EQ(p.attrs[i] & attr::kPicture, 0) << c.body << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(FictionBookParse, EntitiesOfTheBook) {
   auto book = OpenFictionBook(
       "<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY who \"the whole wide world\"><!ENTITY s \"ab\">]>" +

@@ -148,6 +148,104 @@ TEST(PlainText, DetectsTheEncodingWhenAutomatic) {
   EXPECT_EQ(built->document->Encoding(), FindCodePage(65001));
 }
 
+std::string Utf16(const std::u16string& text, bool big, bool mark = true) {
+  std::string out = !mark ? "" : big ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : text) {
+    out += static_cast<char>(big ? c >> 8 : c & 0xFF);
+    out += static_cast<char>(big ? c & 0xFF : c >> 8);
+  }
+  return out;
+}
+
+TEST(PlainText, ByteOrderMarksAreNotText) {
+  const std::u16string text = u"\u041F\u0435\u0440\u0432\u0430\u044F line\r\n\r\n\u7B2C\u4E8C \U0001F600 end\n";
+  const std::vector<std::u16string> paragraphs = {u"\u041F\u0435\u0440\u0432\u0430\u044F line", u"",
+                                                  u"\u7B2C\u4E8C \U0001F600 end", u""};
+  const int32_t utf8 = FindCodePage(65001);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t encoding;
+    const char16_t* encodingName;
+  } cases[] = {
+      {"UTF-16 LE", Utf16(text, false), -1, u"UTF-16 LE"},
+      {"UTF-16 BE", Utf16(text, true), -1, u"UTF-16 BE"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + ToUtf8(text), -1, u"UTF-8"},
+      {"UTF-8 with its mark, chosen", "\xEF\xBB\xBF" + ToUtf8(text), utf8, u"UTF-8"},
+  };
+  for (const Case& c : cases) {
+    auto built = Build(c.bytes, 0, c.encoding);
+    ASSERT_TRUE(built->document) << c.name;
+    EXPECT_EQ(Texts(*built->document), paragraphs) << c.name;
+    EXPECT_EQ(built->document->PartLength(0), 11 + 9) << c.name;
+    EXPECT_EQ(built->document->EncodingName(), c.encodingName) << c.name;
+  }
+}
+
+TEST(PlainText, Utf16ReadsLikeTheSameTextInUtf8) {
+  // Many blocks of text, lines of every length (some past the 4096-byte cut), fetched in
+  // an order that seeks back and forth through the decoded text.
+  std::u16string text;
+  const std::u16string words[] = {u"\u0441\u043B\u043E\u0432\u043E", u"word", u"\u7B2C\u4E8C", u"\u00E9t\u00E9",
+                                  u"hy\u00ADphen", u"\t", u"  "};
+  uint32_t seed = 5;
+  for (int line = 0; line < 3000; ++line) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t length = (seed >> 16) % 97 == 0 ? 3000 : (seed >> 16) % 40;
+    for (uint32_t w = 0; w < length; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      text += words[(seed >> 16) % 7];
+      text += u' ';
+    }
+    text += line % 13 == 0 ? u"\n\n" : u"\n";
+  }
+  auto reference = Build(ToUtf8(text), 0, FindCodePage(65001));
+  Document& r = *reference->document;
+  for (bool big : {false, true}) {
+    auto built = Build(Utf16(text, big), 0, -1);
+    Document& d = *built->document;
+    ASSERT_EQ(d.ParagraphCount(0), r.ParagraphCount(0)) << big;
+    EXPECT_EQ(d.PartLength(0), r.PartLength(0)) << big;
+    for (int32_t i = d.ParagraphCount(0) - 1; i >= 0; i -= 1 + i % 3) {
+      Paragraph p = d.GetParagraph(0, i);
+      Paragraph q = r.GetParagraph(0, i);
+      ASSERT_EQ(std::u16string(p.text.Data(), p.length), std::u16string(q.text.Data(), q.length)) << i;
+      ASSERT_EQ(d.ParagraphStart(0, i), r.ParagraphStart(0, i)) << i;
+    }
+    EXPECT_EQ(Texts(d), Texts(r)) << big;
+  }
+}
+
+TEST(Book, RecognisesTheFormatFromTheFirstBytes) {
+  const std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><FictionBook/>";
+  std::u16string indented;
+  for (int i = 0; i < 12; ++i) indented += u" \u0421\u0442\u0440\u043E\u043A\u0430 text\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t format;
+  } cases[] = {
+      {"XML", "<?xml version=\"1.0\"?><FictionBook/>", kFormatXml},
+      {"XML after the UTF-8 mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", kFormatXml},
+      {"XML in UTF-16 LE", Utf16(xml, false), kFormatXml},
+      {"XML in UTF-16 BE", Utf16(xml, true), kFormatXml},
+      {"XML in UTF-16 LE without a mark", Utf16(xml, false, false), kFormatXml},
+      {"XML in UTF-16 BE without a mark", Utf16(xml, true, false), kFormatXml},
+      {"a cut declaration is text", Utf16(u"<?xm", false), kFormatMacLinePerParagraph},
+      {"text in UTF-16", Utf16(u"<xml>\nline\n", false), kFormatLinePerParagraph},
+      {"indented text in UTF-16 LE", Utf16(indented, false), kFormatIndentedFirstLine},
+      {"indented text in UTF-16 BE", Utf16(indented, true), kFormatIndentedFirstLine},
+      {"old Mac text in UTF-16", Utf16(u"one\rtwo\r", true), kFormatMacLinePerParagraph},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto file = std::make_unique<File>();
+    ASSERT_TRUE(file->Open(dir.WriteFile16("book", c.bytes)));
+    BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+    EXPECT_EQ(SniffFormat(reader), c.format) << c.name;
+  }
+}
+
 TEST(PlainText, ShortLinesBetweenEmptyLinesBecomeContents) {
   ContentsRecorder record;
   std::string long90(90, 'L');
