@@ -22,7 +22,7 @@
 #include "document/book.h"
 #include "document/document.h"
 #include "document/opener.h"
-#include "document/xml_text.h"
+#include "fiction_book/xml_text.h"
 #include "generated_books.h"
 #include "platform/file.h"
 #include "platform/report_error.h"

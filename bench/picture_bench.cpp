@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/picture_decoder.h"
+#include "pictures/picture_decoder.h"
 #include "support/picture_builder.h"
 
 namespace korvo {

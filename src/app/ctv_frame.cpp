@@ -17,7 +17,7 @@
 #include "app/reader_widget.h"
 #include "bookmarks/bookmark_store.h"
 #include "document/book.h"
-#include "document/element_style.h"
+#include "fiction_book/element_style.h"
 #include "document/opener.h"
 #include "platform/parameters.h"
 #include "platform/report_error.h"

@@ -13,6 +13,8 @@ bool OpenSettingsStore(const std::string& registryPath);
 std::string SettingsStoreError(const std::string& registryPath);
 // The stream block size from "FileBufSize", and book records from the "Bookmarks" section,
 // written as the book is read or, for a look from the command line, only read.
+// Every format the reader opens, in the table of formats. PrepareBooks does it too.
+void RegisterBookFormats();
 void PrepareBooks(RecordAccess records);
 
 }  // namespace korvo

@@ -1,13 +1,13 @@
 #pragma once
-// The paragraph source every book format implements, the format ids, format recognition
-// and the factory that builds a document for a format.
+// The paragraph source every book format implements, the format ids, and recognising,
+// building and naming a format through the table of formats.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "document/paragraph.h"
+#include "heap/private_heap.h"
 #include "platform/pixel_buffer.h"
-#include "document/private_heap.h"
 #include "document/text_position.h"
 
 namespace korvo {
@@ -61,6 +61,8 @@ class Document {
   }
   virtual void DropPictures() {}
   virtual bool IsPicture() { return false; }
+  // The size a picture book's file declares, for the file report.
+  virtual bool PictureSize(int32_t* width, int32_t* height) { return false; }
   virtual int32_t PartCount() { return 1; }
   virtual std::u16string PartName(int32_t part) { return u"Main"; }
   virtual bool FindAnchor(const std::u16string& name, TextPosition* position) { return false; }
@@ -80,7 +82,8 @@ class Document {
   std::unique_ptr<PrivateHeap> heap;
 };
 
-// Recognises the format from the first bytes of the stream: 0-3 for text, 4 XML, 5 PNG, 6 JPEG.
+// Recognises the format from the first bytes of the stream, asking the registered formats in turn;
+// kFormatAuto when none takes them.
 int32_t SniffFormat(BufferedStream& reader);
 
 // Builds a document of the given format; null when the format has no document or the build fails.

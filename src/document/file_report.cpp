@@ -1,7 +1,6 @@
 #include "document/file_report.h"
 
 #include "document/book.h"
-#include "document/image_document.h"
 #include "platform/utf.h"
 #include "sources/buffered_stream.h"
 #include "text/code_page.h"
@@ -24,13 +23,10 @@ std::u16string FileReport(const Book& book, const TextPosition& position) {
   std::u16string compression;
   book.Reader()->Stream().Describe(compression);
   std::u16string picture;
-  if (document->IsPicture()) {
-    auto* image = dynamic_cast<ImageDocument*>(document);
-    int32_t width = 0;
-    int32_t height = 0;
-    if (image && image->PictureSize(&width, &height)) {
-      picture = FormatText("\r\nPicture: %d x %d", static_cast<int>(width), static_cast<int>(height));
-    }
+  int32_t width = 0;
+  int32_t height = 0;
+  if (document->PictureSize(&width, &height)) {
+    picture = FormatText("\r\nPicture: %d x %d", static_cast<int>(width), static_cast<int>(height));
   }
   return u"File: " + book.Path() +
          FormatText("\r\nSize: %u byte(s), %d paragraph(s)\r\n\r\nFormat: ", book.Reader()->Length(),

@@ -4,7 +4,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "text/builtin_tables.h"
@@ -194,5 +196,49 @@ SharedArray<char16_t> DecodeToText(int index, const uint8_t* bytes, uint32_t n) 
 }
 
 int DefaultCodePage() { return List().defaultIndex; }
+
+bool SingleByteTable(int codePageIndex, char16_t table[256]) {
+  if (const BuiltinTable* builtin = GetBuiltinTable(codePageIndex)) {
+    std::memcpy(table, builtin->unicode, 256 * sizeof(char16_t));
+    return true;
+  }
+  const CodePage* page = CodePageAt(codePageIndex);
+  if (!page || page->id == 65000 || page->id == 65001) return false;
+
+  // Other code pages are converted by the platform: a page is single-byte when every byte
+  // alone is one character and all 256 in a row give the same 256 characters.
+  static std::mutex mutex;
+  static std::vector<std::vector<char16_t>> tables;  // per index; empty = not single-byte
+  static std::vector<bool> known;
+  std::lock_guard<std::mutex> hold(mutex);
+  const size_t i = static_cast<size_t>(codePageIndex);
+  if (known.size() <= i) {
+    known.resize(i + 1, false);
+    tables.resize(i + 1);
+  }
+  if (!known[i]) {
+    known[i] = true;
+    std::vector<char16_t> derived(256);
+    bool single = true;
+    uint8_t all[256];
+    for (int b = 0; b < 256 && single; ++b) {
+      uint8_t byte = static_cast<uint8_t>(b);
+      all[b] = byte;
+      single = page->decodedLength(*page, &byte, 1) == 1;
+      if (single) page->decode(*page, &byte, 1, &derived[static_cast<size_t>(b)], 1);
+    }
+    if (single && page->decodedLength(*page, all, 256) == 256) {
+      char16_t row[256];
+      page->decode(*page, all, 256, row, 256);
+      single = std::memcmp(row, derived.data(), sizeof row) == 0;
+    } else {
+      single = false;
+    }
+    if (single) tables[i] = std::move(derived);
+  }
+  if (tables[i].empty()) return false;
+  std::memcpy(table, tables[i].data(), 256 * sizeof(char16_t));
+  return true;
+}
 
 }  // namespace korvo

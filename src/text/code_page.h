@@ -34,6 +34,9 @@ const char16_t* CodePageName(int index);  // display name; null out of range
 int FindCodePage(uint32_t id);             // binary search on id; -1 if absent
 int FindCodePageByName(const std::u16string& text);  // display name, name or alternate name, any case
 const BuiltinTable* GetBuiltinTable(int index);
+// The 256 characters of a single-byte code page (for an XML parser's unknown-encoding map);
+// false for a code page that is not single-byte.
+bool SingleByteTable(int codePageIndex, char16_t table[256]);
 uint32_t DecodedLength(int index, const uint8_t* bytes, uint32_t n);  // 0 out of range
 void Decode(int index, const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity);
 SharedArray<char16_t> DecodeToText(int index, const uint8_t* bytes, uint32_t n);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/picture_source.h"
+#include "pictures/picture_source.h"
 
 namespace korvo::testing {
 

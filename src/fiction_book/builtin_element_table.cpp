@@ -1,0 +1,46 @@
+// The program's own element table. Fields: name (an underscore stands for a space), size
+// step, bold, italic, underline, colour, alignment, left, right and first-line indents,
+// flag letters, element names. "*" inherits; "+" is on and "-" off.
+#include "fiction_book/element_style.h"
+
+namespace korvo {
+
+namespace {
+
+const char16_t kTable[] = u"\uFEFF" uR"(Title          +5 + * * * C *  *  * qtfd  title
+Body           *  * * * * * *  *  * co    body
+Section        *  * * * * * *  *  * aed   section
+Paragraph      *  * * * * * *  *  3 pdf   p
+Verse          *  * * * * * *  *  * pdf   v
+Epigraph       *  * * * 1 * -8 *  * fd    epigraph
+Cite           *  * * * * * -5 -5 * fd    cite
+Emphasis       *  * * * 5 * *  *  * f     emphasis,e
+Strong         *  + * * * * *  *  * f     strong,s
+Text_author    *  * * * 2 * -5 *  * pf    text-author
+Empty_line     *  * * * * * *  *  * ed    empty-line,el
+Stanza         *  * * * * * *  *  * qfd   stanza
+Subtitle       +1 + * * * C *  *  * pfd   subtitle
+Poem           *  * * * * * *  *  * aed   poem
+Link           *  * * * * * *  *  * l     a
+Hyperlink      *  * * + 1 * *  *  * f     >link
+Footnote       *  * * + 2 * *  *  * f     >footnote
+Style          *  * * * * * *  *  * x     style
+Keyword        *  + * * * * *  *  * f     >keyword
+Desc_Category  *  * * * * * *  *  * r     title-info,document-info,publish-info
+Desc_Item      *  * * * * * *  *  * ipc   author,book-title,genre,keywords,date,lang,src-lang,translator,sequence,program-used,src-url,src-ocr,version,book-name,publisher,city,year,isbn,custom-info
+Spaces         *  * * * * * *  *  * s     first-name,middle-name,last-name,nickname
+Annotation     *  * * * 4 * *  *  * ricf  annotation
+History        *  * * * * * *  *  * ric   history
+Binary         *  * * * * * *  *  * b     binary
+Image          *  * * * * * *  *  * g     image
+Stylesheet     *  * * * * * *  *  * v     stylesheet
+)";
+
+}  // namespace
+
+const char16_t* BuiltinElementTable(uint32_t* units) {
+  *units = sizeof kTable / sizeof kTable[0] - 1;
+  return kTable;
+}
+
+}  // namespace korvo

@@ -1,0 +1,324 @@
+#include "fiction_book/fiction_book_document.h"
+
+#include <algorithm>
+
+#include "fiction_book/base64_reader.h"
+#include "fiction_book/fiction_book_parser.h"
+#include "pictures/picture_decoder.h"
+#include "platform/utf.h"
+#include "sources/buffered_stream.h"
+
+namespace korvo {
+
+namespace {
+constexpr char16_t kSoftHyphen = 0x00AD;
+}  // namespace
+
+FictionBookDocument::FictionBookDocument(LoadProgress* progress, BufferedStream* reader,
+                                         std::unique_ptr<PrivateHeap> heap, int32_t format, int32_t encoding,
+                                         BookRecord* record)
+    : Document(progress, reader, std::move(heap), format, encoding, record) {
+  tables_.Init(this->heap.get());
+}
+
+FictionBookDocument::~FictionBookDocument() { pictures_.Drop(); }
+
+bool FictionBookDocument::Load(int32_t encoding) {
+  this->encoding = -1;
+  bool loaded;
+  {
+    FictionBookParser parser(&tables_, &text_, heap.get(), reader, progress, record);
+    int32_t used = -1;
+    loaded = parser.Parse(encoding, &used);
+    this->encoding = used;
+  }
+  progress = nullptr;
+  record = nullptr;
+  return loaded;
+}
+
+const PartEntry* FictionBookDocument::Part(int32_t part) const {
+  if (part < 0 || static_cast<size_t>(part) >= tables_.parts.size()) return nullptr;
+  return &tables_.parts[static_cast<size_t>(part)];
+}
+
+uint32_t FictionBookDocument::OffsetAt(uint32_t record) const {
+  const uint32_t count = tables_.paragraphs.Count();
+  if (count == 0) return 0;
+  return tables_.paragraphs[record < count ? record : count - 1].offset;
+}
+
+int32_t FictionBookDocument::ParagraphCount(int32_t part) {
+  const PartEntry* p = Part(part);
+  return p ? p->paragraphCount : 0;
+}
+
+int32_t FictionBookDocument::ParagraphLength(int32_t part, int32_t index) {
+  const PartEntry* p = Part(part);
+  if (!p || index < 0 || index >= p->paragraphCount) return 0;
+  const uint32_t i = static_cast<uint32_t>(p->firstParagraph + index);
+  const uint32_t start = OffsetAt(i);
+  const uint32_t end = OffsetAt(i + 1);
+  return end > start ? static_cast<int32_t>(end - start) : 0;
+}
+
+int32_t FictionBookDocument::ParagraphStart(int32_t part, int32_t index) {
+  const PartEntry* p = Part(part);
+  if (!p || index < 0) return 0;
+  return static_cast<int32_t>(OffsetAt(static_cast<uint32_t>(p->firstParagraph + std::min(index, p->paragraphCount))));
+}
+
+int32_t FictionBookDocument::PartLength(int32_t part) {
+  const PartEntry* p = Part(part);
+  return p ? static_cast<int32_t>(OffsetAt(static_cast<uint32_t>(p->firstParagraph + p->paragraphCount))) : 0;
+}
+
+int32_t FictionBookDocument::FindParagraph(int32_t part, int32_t charOffset) {
+  const PartEntry* p = Part(part);
+  if (!p || charOffset < 0) return 0;
+  const int32_t total = PartLength(part);
+  if (charOffset > total) return 0;
+  if (charOffset == total) return p->paragraphCount;
+  const uint32_t offset = static_cast<uint32_t>(charOffset);
+  int64_t lo = p->firstParagraph;
+  int64_t hi = static_cast<int64_t>(p->firstParagraph) + p->paragraphCount - 1;
+  while (hi >= lo) {
+    const int64_t mid = (lo + hi) / 2;
+    if (offset < OffsetAt(static_cast<uint32_t>(mid))) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+      // Empty paragraphs share their offset with the next record and never win.
+      if (offset < OffsetAt(static_cast<uint32_t>(lo))) return static_cast<int32_t>(mid - p->firstParagraph);
+    }
+  }
+  return 0;
+}
+
+int32_t FictionBookDocument::DecodeFileRun(const TextRun& run) {
+  if (bytes_.size() < run.length) bytes_.resize(run.length);
+  if (units_.size() < run.length) units_.resize(run.length);
+  reader->Seek(run.source);
+  if (reader->Read(bytes_.data(), run.length) < run.length) return -1;  // the file changed since
+  if (run.attrWord & run::kCdata) {
+    return static_cast<int32_t>(text_.DecodePlain(bytes_.data(), run.length, units_.data(), run.length));
+  }
+  return text_.DecodeContent(bytes_.data(), run.length, units_.data(), run.length);
+}
+
+int32_t FictionBookDocument::RunText(uint32_t runIndex, std::vector<char16_t>* out) {
+  if (runIndex >= tables_.runs.Count()) return -1;
+  const TextRun run = tables_.runs[runIndex];
+  if (run.attrWord & run::kPicture) return 0;
+  if (run.attrWord & run::kInline) {
+    if (out->size() < 2) out->resize(2);
+    (*out)[0] = static_cast<char16_t>(run.source);
+    (*out)[1] = static_cast<char16_t>(run.source >> 16);
+    return static_cast<int32_t>(run.length > 2 ? 2 : run.length);
+  }
+  if (run.attrWord & run::kPooled) {
+    if (run.source >= tables_.pooledTexts.Count()) return -1;
+    const char16_t* text = tables_.pooledTexts[run.source];
+    if (out->size() < run.length) out->resize(run.length);
+    std::copy(text, text + run.length, out->begin());
+    return static_cast<int32_t>(run.length);
+  }
+  const int32_t n = DecodeFileRun(run);
+  if (n <= 0) return n;
+  if (out->size() < static_cast<size_t>(n)) out->resize(static_cast<size_t>(n));
+  std::copy(units_.begin(), units_.begin() + n, out->begin());
+  return n;
+}
+
+Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
+  const PartEntry* p = Part(part);
+  if (!p || index < 0 || index >= p->paragraphCount) return Paragraph();
+  const uint32_t recordIndex = static_cast<uint32_t>(p->firstParagraph + index);
+  if (recordIndex >= tables_.paragraphs.Count()) return Paragraph();
+  const ParagraphRecord r = tables_.paragraphs[recordIndex];
+  Paragraph out;
+  out.leftIndent = r.LeftIndent();
+  out.rightIndent = r.RightIndent();
+  out.firstIndent = r.FirstIndent();
+
+  if (r.IsPicture()) {
+    const char16_t* id = r.runs < tables_.pooledTexts.Count() ? tables_.pooledTexts[r.runs] : u"";
+    out.text = SharedArray<char16_t>(ParagraphRecord::kPictureLength);
+    out.attrs = SharedArray<uint16_t>(ParagraphRecord::kPictureLength);
+    for (uint32_t i = 0; i < ParagraphRecord::kPictureLength; ++i) {
+      out.text[i] = u' ';
+      out.attrs[i] = 0;
+    }
+    out.length = ParagraphRecord::kPictureLength;
+    out.flags = static_cast<uint8_t>(r.Alignment() | para::kPicture);
+    const Reference picture{0, static_cast<int32_t>(ParagraphRecord::kPictureLength), id};
+    out.refs = SharedArray<Reference>(&picture, 1);
+    return out;
+  }
+
+  const uint32_t start = OffsetAt(recordIndex);
+  const uint32_t end = OffsetAt(recordIndex + 1);
+  if (end <= start) return Paragraph();
+  const uint32_t length = end - start;
+  out.text = SharedArray<char16_t>(length);
+  out.attrs = SharedArray<uint16_t>(length);
+  out.length = length;
+  out.flags = r.Alignment();
+
+  const uint32_t runCount = tables_.runs.Count();
+  const uint32_t firstRun = r.FirstRun() < runCount ? r.FirstRun() : runCount;
+  const uint32_t endRun = firstRun + std::min(r.RunCount(), runCount - firstRun);
+  const uint32_t linkTotal = tables_.links.Count();
+  const uint32_t firstLink = r.FirstLink() < linkTotal ? r.FirstLink() : linkTotal;
+  const uint32_t links = std::min(r.LinkCount(), linkTotal - firstLink);
+
+  uint32_t pictures = 0;
+  for (uint32_t i = firstRun; i < endRun; ++i) pictures += (tables_.runs[i].attrWord & run::kPicture) != 0;
+  if (links + pictures > 0) {
+    out.refs = SharedArray<Reference>(links + pictures);
+    for (uint32_t k = 0; k < links; ++k) {
+      const LinkRecord& link = tables_.links[firstLink + k];
+      // A link that reached into the trailing space of its paragraph stops at the end.
+      const int32_t linkStart = std::min<int32_t>(std::max(link.start, 0), static_cast<int32_t>(length));
+      const int32_t linkLength = std::min<int32_t>(std::max(link.length, 0), static_cast<int32_t>(length) - linkStart);
+      out.refs[k] = Reference{linkStart, linkLength, link.target};
+    }
+  }
+
+  char16_t* text = out.text.Data();
+  uint16_t* attrs = out.attrs.Data();
+  uint32_t written = 0;
+  // A soft hyphen writes nothing and lets a line break before the next character, wherever it
+  // came from (the file's text, a character reference, a run of its own). One that follows
+  // white space goes with it, and white space or a picture after it cancels it.
+  bool hyphen = false;
+  auto afterText = [&] { return written > 0 && text[written - 1] != u' '; };
+  auto put = [&](char16_t c, uint16_t a) {
+    if (written < length) {
+      text[written] = c;
+      attrs[written] = hyphen && c > 0x20 && !(a & attr::kPicture) ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
+      ++written;
+    }
+    hyphen = false;
+  };
+  auto putText = [&](char16_t c, uint16_t a) {
+    if (c == kSoftHyphen) {
+      hyphen = afterText();
+    } else {
+      put(c, a);
+    }
+  };
+  uint32_t pictureRef = links;
+  for (uint32_t i = firstRun; i < endRun && written < length; ++i) {
+    const TextRun run = tables_.runs[i];
+    const uint16_t a = static_cast<uint16_t>(run.attrWord & run::kAttrMask);
+    if (run.attrWord & run::kSpaceBefore) put(u' ', a);
+    if (run.attrWord & run::kPicture) {
+      const char16_t* id = run.source < tables_.pictureNames.Count() ? tables_.pictureNames[run.source] : u"";
+      out.refs[pictureRef] = Reference{0, 0, id};
+      put(static_cast<char16_t>(pictureRef++), a);
+    } else if (run.attrWord & run::kInline) {
+      putText(static_cast<char16_t>(run.source), a);
+      if (run.length > 1) putText(static_cast<char16_t>(run.source >> 16), a);
+    } else if (run.attrWord & run::kPooled) {
+      if (run.source < tables_.pooledTexts.Count()) {
+        const char16_t* pooled = tables_.pooledTexts[run.source];
+        for (uint32_t k = 0; k < run.length; ++k) putText(pooled[k], a);
+      }
+    } else {
+      const int32_t n = DecodeFileRun(run);
+      if (n < 0) break;
+      const char16_t* u = units_.data();
+      int32_t k = 0;
+      bool wrote = false;
+      bool gap = false;
+      while (k < n && written < length) {
+        const char16_t c = u[k++];
+        if (c <= 0x20) {
+          gap = true;  // soft hyphens inside white space go with it
+          hyphen = false;
+        } else if (c == kSoftHyphen) {
+          hyphen = !gap && afterText();
+        } else {
+          if (gap && wrote) put(u' ', a);
+          gap = false;
+          wrote = true;
+          put(c, a);
+          // The rest of the word, as long as nothing needs looking at.
+          while (k < n && written < length && u[k] > 0x20 && u[k] != kSoftHyphen) {
+            text[written] = u[k++];
+            attrs[written++] = a;
+          }
+        }
+      }
+    }
+    if (run.attrWord & run::kSpaceAfter) put(u' ', a);
+  }
+  // Unwritten characters (soft hyphens counted by the parse, unreadable runs) are spaces.
+  for (; written < length; ++written) {
+    text[written] = u' ';
+    attrs[written] = 0;
+  }
+  // Picture references whose run was not reached still name a picture.
+  for (; pictureRef < links + pictures; ++pictureRef) out.refs[pictureRef] = Reference{0, 0, u""};
+  return out;
+}
+
+std::u16string FictionBookDocument::EncodingName() {
+  if (encoding >= 0) return Document::EncodingName();
+  switch (text_.Encoding()) {
+    case XmlEncoding::kUtf8:
+      return u"UTF-8";
+    case XmlEncoding::kUtf16Le:
+      return u"UTF-16 LE";
+    case XmlEncoding::kUtf16Be:
+      return u"UTF-16 BE";
+    case XmlEncoding::kLatin1:
+      return u"ISO 8859-1 Latin I";
+    case XmlEncoding::kAscii:
+      return u"US-ASCII";
+    default:
+      return Document::EncodingName();
+  }
+}
+
+std::u16string FictionBookDocument::PartName(int32_t part) {
+  const PartEntry* p = Part(part);
+  if (!p) return std::u16string();
+  if (part == 0 && p->name.empty()) return u"Main";
+  return p->name;
+}
+
+bool FictionBookDocument::FindAnchor(const std::u16string& name, TextPosition* position) {
+  int32_t record = 0;
+  if (!tables_.anchors.Lookup(name.c_str(), &record)) return false;
+  for (size_t i = 0; i < tables_.parts.size(); ++i) {
+    const PartEntry& p = tables_.parts[i];
+    if (p.firstParagraph <= record && record < p.firstParagraph + p.paragraphCount) {
+      *position = TextPosition(record - p.firstParagraph, 0, static_cast<int32_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FictionBookDocument::GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,
+                                     int32_t orientation, PictureInfo* out) {
+  if (!name) return false;
+  auto decode = [&](PictureBitmap* bitmap, int32_t* width, int32_t* height) {
+    int32_t index = 0;
+    if (!tables_.binaryIndex.Lookup(name, &index) || index < 0 ||
+        static_cast<uint32_t>(index) >= tables_.binaries.Count()) {
+      return false;
+    }
+    const BinaryRecord& binary = tables_.binaries[static_cast<uint32_t>(index)];
+    Base64Reader source(this, binary.firstRun, binary.firstRun + binary.runCount);
+    std::string mimeType = ToUtf8(binary.contentType);
+    if (mimeType == "image/jpg") mimeType = "image/jpeg";  // a common misspelling in real books
+    return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, bitmap, width,
+                         height);
+  };
+  return pictures_.Get(name, maxWidth, maxHeight, orientation, decode, out);
+}
+
+}  // namespace korvo

@@ -1,0 +1,752 @@
+#include "fiction_book/fiction_book_parser.h"
+
+#include <cstring>
+
+#include "document/book_record.h"
+#include "fiction_book/expat_heap.h"
+#include "heap/private_heap.h"
+#include "fiction_book/style_cache.h"
+#include "platform/report_error.h"
+#include "platform/utf.h"
+#include "sources/block_size.h"
+#include "sources/buffered_stream.h"
+#include "sources/load_progress.h"
+#include "text/code_page.h"
+#include "text/utf8_decoder.h"
+
+#if !defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
+// Expat builds with DTD support (the only way entities are declared at all) export this;
+// its header shows it only to builds that define XML_DTD themselves.
+extern "C" XMLPARSEAPI(XML_Bool)
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(XML_Parser parser, unsigned long long bytes);
+#endif
+
+namespace korvo {
+
+namespace {
+
+constexpr char kRoot[] = "http://www.gribuser.ru/xml/fictionbook/2.0|FictionBook";
+constexpr char kXlinkHref[] = "http://www.w3.org/1999/xlink|href";
+constexpr uint32_t kInlineLimit = 2;  // runs this short live in the run record itself
+constexpr uint32_t kPooledLimit = 4;  // and up to this in the string pool; longer stay in the file
+
+const char* LocalName(const char* name) {
+  const char* bar = std::strchr(name, '|');
+  return bar ? bar + 1 : name;
+}
+
+const char* Attribute(const char** attributes, const char* name) {
+  for (; attributes[0]; attributes += 2)
+    if (std::strcmp(attributes[0], name) == 0) return attributes[1];
+  return nullptr;
+}
+
+void ToUtf16(const char* text, size_t length, std::u16string* out) {
+  out->resize(length);
+  uint32_t n = Utf8Decode(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(length), &(*out)[0],
+                          static_cast<uint32_t>(length));
+  out->resize(n);
+}
+
+// The shown text itself, for runs kept in memory: white space collapsed and trimmed.
+void Collapse(const char16_t* text, size_t length, std::u16string* out) {
+  out->clear();
+  bool gap = false;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t c = text[i];
+    if (c <= 0x20) {
+      gap = !out->empty();
+      continue;
+    }
+    if (gap) out->push_back(u' ');
+    gap = false;
+    out->push_back(c);
+  }
+}
+
+}  // namespace
+
+FictionBookParser::FictionBookParser(FictionBookTables* tables, XmlText* text, PrivateHeap* heap,
+                                     BufferedStream* reader, LoadProgress* progress, BookRecord* record)
+    : tables_(tables),
+      text_(text),
+      heap_(heap),
+      reader_(reader),
+      progress_(progress),
+      record_(record),
+      documentStyles_(heap),
+      stylesheet_(&documentStyles_) {
+  if (!TheStyleTable().Loaded()) LoadStyles();
+  styles_ = std::make_unique<StyleCache>();
+  linkStyle_ = &FindStyle(u"|>link");
+  footnoteStyle_ = &FindStyle(u"|>footnote");
+  keywordStyle_ = &FindStyle(u">keyword");
+}
+
+FictionBookParser::~FictionBookParser() {
+  if (parser_) {
+    ExpatHeapScope scope(heap_);
+    XML_ParserFree(parser_);
+  }
+}
+
+bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
+  *encodingUsed = -1;
+  if (const CodePage* page = encoding >= 0 ? CodePageAt(encoding) : nullptr) {
+    forcedName_ = ToUtf8(page->name ? page->name : page->displayName);
+  }
+  ExpatHeapScope scope(heap_);
+  parser_ = XML_ParserCreate_MM(forcedName_.empty() ? nullptr : forcedName_.c_str(), ExpatHeapScope::Suite(), "|");
+  if (!parser_) return false;
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, OnStart, OnEnd);
+  XML_SetCdataSectionHandler(parser_, OnCdataStart, OnCdataEnd);
+  XML_SetCommentHandler(parser_, OnComment);
+  XML_SetProcessingInstructionHandler(parser_, OnInstruction);
+  XML_SetXmlDeclHandler(parser_, OnDeclaration);
+  XML_SetEntityDeclHandler(parser_, OnEntity);
+  XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, this);
+  // No external entity is ever read: there is no handler for them and parameter entities
+  // stay unparsed. Expat's guard against entity expansion stays on, and acts after 1 MiB
+  // of expansion instead of 8: every character an entity delivers becomes a record here.
+  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+  XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
+#endif
+
+  uint64_t position = 0;
+  for (;;) {
+    void* buffer = XML_GetBuffer(parser_, static_cast<int>(BlockSize));
+    if (!buffer) {
+      ReportError(u"XML parser: Out of memory");
+      return false;
+    }
+    reader_->Seek(static_cast<uint32_t>(position));
+    const uint32_t n = reader_->Read(buffer, BlockSize);
+    if (position == 0) {
+      // With the forced name and the declaration, they tell which encoding expat reads in.
+      std::memcpy(head_, buffer, n < sizeof head_ ? n : sizeof head_);
+      headLength_ = n < sizeof head_ ? n : sizeof head_;
+    }
+    fedBytes_ = static_cast<const uint8_t*>(buffer);
+    fedStart_ = position;
+    fedCount_ = n;
+    position += n;
+    const bool final = n < BlockSize;
+    const XML_Status status = XML_ParseBuffer(parser_, static_cast<int>(n), final);
+    if (failure_) std::rethrow_exception(failure_);
+    if (abandoned_) return false;
+    if (status != XML_STATUS_OK) {
+      const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
+      const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
+      const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
+      ReportError(FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1));
+      return false;
+    }
+    if (final) break;
+    FlushFedContent();
+  }
+  if (!tables_->parts.empty()) {
+    tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
+  }
+  *encodingUsed = mapEncoding_;
+  return true;
+}
+
+void FictionBookParser::Abandon(std::exception_ptr failure) {
+  if (!failure_) failure_ = failure;
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+#define KORVO_GUARDED(call)                                         \
+  auto* self = static_cast<FictionBookParser*>(data);               \
+  if (self->abandoned_ || self->failure_ || self->tooDeep_) return; \
+  try {                                                             \
+    call;                                                           \
+  } catch (...) {                                                   \
+    self->Abandon(std::current_exception());                        \
+  }
+
+void XMLCALL FictionBookParser::OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  KORVO_GUARDED(self->Start(name, attributes))
+}
+void XMLCALL FictionBookParser::OnEnd(void* data, const XML_Char* name) { KORVO_GUARDED(self->End(name)) }
+void XMLCALL FictionBookParser::OnText(void* data, const XML_Char* text, int length) {
+  KORVO_GUARDED(self->Text(text, length))
+}
+void XMLCALL FictionBookParser::OnCdataStart(void* data) {
+  KORVO_GUARDED(self->FlushGap(); self->runFlags_ |= run::kCdata)
+}
+void XMLCALL FictionBookParser::OnCdataEnd(void* data) {
+  KORVO_GUARDED(self->FlushGap(); self->runFlags_ &= ~run::kCdata)
+}
+void XMLCALL FictionBookParser::OnComment(void* data, const XML_Char* text) { KORVO_GUARDED(self->FlushGap()) }
+void XMLCALL FictionBookParser::OnInstruction(void* data, const XML_Char* target, const XML_Char* text) {
+  KORVO_GUARDED(self->FlushGap())
+}
+void XMLCALL FictionBookParser::OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding,
+                                              int standalone) {
+  KORVO_GUARDED(if (encoding) self->declaredEncoding_ = encoding; self->declared_ = encoding != nullptr)
+}
+void XMLCALL FictionBookParser::OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value,
+                                         int length, const XML_Char* base, const XML_Char* system,
+                                         const XML_Char* publicId, const XML_Char* notation) {
+  // The text of such an entity exists only inside expat.
+  KORVO_GUARDED(if (!parameter && value) self->entitiesDeclared_ = true)
+}
+#undef KORVO_GUARDED
+
+int XMLCALL FictionBookParser::OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
+  auto* self = static_cast<FictionBookParser*>(data);
+  try {
+    const int index = FindCodePageByName(FromUtf8(name));
+    char16_t table[256];
+    if (index < 0 || !SingleByteTable(index, table)) return XML_STATUS_ERROR;
+    for (int i = 0; i < 256; ++i) info->map[i] = table[i];
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    self->mapEncoding_ = index;
+    self->text_->SetByteMap(table);
+    return XML_STATUS_OK;
+  } catch (...) {
+    return XML_STATUS_ERROR;
+  }
+}
+
+const ElementStyle& FictionBookParser::Style(const char* name) {
+  return styles_->Find(name, openStyles_.size());
+}
+
+const char16_t* FictionBookParser::Pool(const char* utf8) {
+  ToUtf16(utf8, std::strlen(utf8), &scratch_);
+  return tables_->strings.Store(scratch_.data(), static_cast<uint32_t>(scratch_.size()));
+}
+
+void FictionBookParser::CheckRoot(const char* name) {
+  rootSeen_ = true;
+  if (std::strcmp(name, kRoot) != 0) {
+    ReportError(u"Not a FictionBook2 document");
+    abandoned_ = true;
+    XML_StopParser(parser_, XML_FALSE);
+    return;
+  }
+  // By now expat has read the declaration and any entities it declares, so the encoding of
+  // the file is settled, and so is how its text is read.
+  if (mapEncoding_ < 0) {
+    text_->SetEncoding(XmlText::ExpatEncoding(head_, headLength_, forcedName_.empty() ? nullptr : forcedName_.c_str(),
+                                              declared_ ? declaredEncoding_.c_str() : nullptr));
+  }
+  gapMode_ = !entitiesDeclared_;
+  if (!gapMode_) XML_SetCharacterDataHandler(parser_, OnText);
+}
+
+void FictionBookParser::StartParagraph(bool continuation) {
+  runFlags_ &= ~(run::kSpaceBefore | run::kSpaceAfter);
+  paragraphOpen_ = true;
+  continuation_ = continuation;
+  firstRun_ = tables_->runs.Count();
+  firstLink_ = tables_->links.Count();
+  paragraphRuns_ = 0;
+  charCount_ = 0;
+  trailingSpace_ = false;
+  lastAttrs_ = formatting_.attrs;
+  if (continuation && linkTarget_) linkStart_ = 0;
+}
+
+void FictionBookParser::EndParagraph(bool dropIfEmpty) {
+  if (!paragraphOpen_) return;
+  paragraphOpen_ = false;
+  if (trailingSpace_) {
+    // No paragraph ends in a space.
+    --charCount_;
+    tables_->runs[spaceRun_].attrWord &= ~run::kSpaceAfter;
+    trailingSpace_ = false;
+  }
+  const uint32_t runCount = tables_->runs.Count() - firstRun_;
+  const uint32_t linkCount = tables_->links.Count() - firstLink_;
+  if (runCount == 0 || charCount_ <= 0) {
+    if (!dropIfEmpty) AppendEmpty();
+    return;
+  }
+  tables_->paragraphs.Append(ParagraphRecord::Text(
+      firstRun_, runCount & ParagraphRecord::kMaxCount, partOffset_, firstLink_, linkCount & ParagraphRecord::kMaxCount,
+      ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent, formatting_.firstIndent),
+      static_cast<uint8_t>(formatting_.align & 0x07)));
+  partOffset_ += static_cast<uint32_t>(charCount_);
+}
+
+void FictionBookParser::ResumeParagraph() {
+  // The rest of an outer paragraph, after an inner paragraph or a binary cut it.
+  if (paragraphDepth_ > 0 && !paragraphOpen_ && !inBinary_) StartParagraph(true);
+}
+
+void FictionBookParser::ReserveRuns(uint32_t count) {
+  // A paragraph record counts at most 1023 runs: a longer paragraph goes on in another.
+  if (paragraphOpen_ && tables_->runs.Count() - firstRun_ + count > ParagraphRecord::kMaxCount) {
+    EndParagraph(false);
+    StartParagraph(true);
+  }
+}
+
+void FictionBookParser::StoreRun(uint32_t source, uint32_t length, uint32_t attrWord) {
+  tables_->runs.Append(TextRun{source, length, attrWord});
+  ++paragraphRuns_;
+}
+
+void FictionBookParser::StoreShort(const char16_t* text, uint32_t length, uint32_t attrWord) {
+  if (length <= kInlineLimit) {
+    uint32_t source = length > 0 ? text[0] : 0;
+    if (length > 1) source |= static_cast<uint32_t>(text[1]) << 16;
+    StoreRun(source, length, attrWord | run::kInline);
+  } else {
+    const uint32_t index = tables_->pooledTexts.Count();
+    tables_->pooledTexts.Append(Pool(text, length));
+    StoreRun(index, length, attrWord | run::kPooled);
+  }
+}
+
+void FictionBookParser::SettleOwedSpace() {
+  // A space owed between texts of different formatting takes the formatting before it.
+  if ((runFlags_ & run::kSpaceBefore) && lastAttrs_ != formatting_.attrs) {
+    StoreRun(u' ', 1, lastAttrs_ | run::kInline);
+    ++charCount_;
+    runFlags_ &= ~run::kSpaceBefore;
+  }
+}
+
+void FictionBookParser::DescriptionLine(const ElementStyle& style, const char* name, const char** attributes) {
+  const bool item = (style.flags & style::kDescItem) != 0;
+  auto pending = [this] { return formatting_.attrs | runFlags_; };
+  auto store = [&](const char16_t* text, uint32_t length) {
+    ReserveRuns(1);
+    StoreShort(text, length, pending());
+    charCount_ += static_cast<int32_t>(length);
+  };
+  auto storeUtf8 = [&](const char* text) {
+    std::u16string converted;
+    ToUtf16(text, std::strlen(text), &converted);
+    store(converted.data(), static_cast<uint32_t>(converted.size()));
+  };
+  if (item) store(u"\u00A0\u00A0", 2);
+  formatting_.ApplyStyle(*keywordStyle_);
+  storeUtf8(LocalName(name));
+  formatting_.Pop();
+  if (item && attributes[0]) {
+    store(u" (", 2);
+    for (const char** a = attributes; a[0]; a += 2) {
+      if (a != attributes) store(u" ", 1);  // pairs are easier to read apart
+      storeUtf8(LocalName(a[0]));
+      store(u"=", 1);
+      storeUtf8(a[1]);
+    }
+    store(u")", 1);
+  }
+  if (style.flags & style::kDescHeading) {
+    EndParagraph(false);
+  } else {
+    store(u": ", 2);
+  }
+}
+
+void FictionBookParser::Picture(const char* href) {
+  if (!href || href[0] != '#') return;
+  const char16_t* id = Pool(href + 1);
+  if (paragraphOpen_) {
+    ReserveRuns(2);
+    const uint32_t index = tables_->pictureNames.Count();
+    tables_->pictureNames.Append(id);
+    SettleOwedSpace();
+    if (runFlags_ & run::kSpaceBefore) {
+      // The space is text, not part of the picture: a run of its own in the formatting around it,
+      // unless the run before already ends in one.
+      if (!trailingSpace_) {
+        StoreRun(u' ', 1, formatting_.attrs | run::kInline);
+        ++charCount_;
+      }
+      runFlags_ &= ~run::kSpaceBefore;
+    }
+    StoreRun(index, 1, formatting_.attrs | attr::kPicture | runFlags_ | run::kPicture);
+    ++charCount_;
+    trailingSpace_ = false;
+    runFlags_ &= ~(run::kSpaceBefore | run::kSpaceAfter);
+    lastAttrs_ = formatting_.attrs;
+  } else {
+    const uint32_t index = tables_->pooledTexts.Count();
+    tables_->pooledTexts.Append(id);
+    ParagraphRecord record{
+        index, partOffset_, 0,
+        ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent, formatting_.firstIndent),
+        static_cast<uint32_t>(formatting_.align & 0x07) | ParagraphRecord::kPictureBit};
+    tables_->paragraphs.Append(record);
+    partOffset_ += ParagraphRecord::kPictureLength;
+  }
+}
+
+void FictionBookParser::Start(const char* name, const char** attributes) {
+  if (!rootSeen_) {
+    CheckRoot(name);
+    if (abandoned_) return;
+  }
+  if (openStyles_.size() >= kMaxDepth) {
+    // Expat keeps a record for every open element: nesting without end would take memory
+    // without end.
+    tooDeep_ = true;
+    deepLine_ = static_cast<int>(XML_GetCurrentLineNumber(parser_));
+    deepColumn_ = static_cast<int>(XML_GetCurrentColumnNumber(parser_));
+    XML_StopParser(parser_, XML_FALSE);
+    return;
+  }
+  FlushGap();
+  const ElementStyle& style = Style(name);
+  openStyles_.push_back(&style);  // the end tag finds it here
+  const uint32_t flags = style.flags;
+  if (flags == 0) return;  // unknown elements only hold text
+
+  if (flags & style::kBody) {
+    if (tables_->parts.empty()) AppendEmpty();  // it ends the description
+    const char* partName = Attribute(attributes, "name");
+    std::u16string converted;
+    if (partName) ToUtf16(partName, std::strlen(partName), &converted);
+    tables_->parts.push_back(PartEntry{static_cast<int32_t>(ParagraphCount()), 0, converted});
+    partOffset_ = 0;
+  }
+  if (flags & style::kContent) ++contentDepth_;
+  if (flags & style::kSection) ++sectionDepth_;
+  if (flags & style::kEmptyBefore) AppendEmpty();
+  if (flags & style::kFormatted) formatting_.ApplyStyle(style);
+  if (flags & style::kStyleRef) {
+    const char* styleName = Attribute(attributes, "name");
+    const ElementStyle* defined = nullptr;
+    if (styleName) {
+      ToUtf16(styleName, std::strlen(styleName), &scratch_);
+      defined = documentStyles_.Find(scratch_.c_str());
+    }
+    if (defined) {
+      formatting_.ApplyStyle(*defined);
+    } else {
+      formatting_.Push();
+    }
+  }
+  if (flags & style::kStylesheet) {
+    const char* type = Attribute(attributes, "type");
+    if (stylesheetDepth_ > 0 || (type && std::strcmp(type, "text/css") == 0)) {
+      if (stylesheetDepth_++ == 0) stylesheet_.Reset();
+    }
+  }
+  if (flags & style::kTitle) titleStart_ = ParagraphCount();
+  if (flags & style::kAnchor) {
+    if (const char* id = Attribute(attributes, "id")) {
+      tables_->anchors.Find(Pool(id), true, false)->value = static_cast<int32_t>(ParagraphCount());
+    }
+  }
+  if (flags & style::kLink) {
+    const char* type = Attribute(attributes, "type");
+    formatting_.ApplyStyle(type && std::strcmp(type, "note") == 0 ? *footnoteStyle_ : *linkStyle_);
+    const char* href = Attribute(attributes, kXlinkHref);
+    linkTarget_ = href ? Pool(href) : nullptr;
+    if (href) linkStart_ = charCount_;
+  }
+  const bool paragraphElement = contentDepth_ > 0 && (flags & style::kParagraph);
+  if (paragraphElement || (flags & style::kDescHeading)) {
+    EndParagraph(true);  // a paragraph inside an open one ends that one first
+    StartParagraph(false);
+    if (paragraphElement) ++paragraphDepth_;
+  }
+  if (flags & (style::kDescItem | style::kDescHeading)) DescriptionLine(style, name, attributes);
+  if (flags & style::kBinary) {
+    const char* id = Attribute(attributes, "id");
+    const char* contentType = Attribute(attributes, "content-type");
+    if (id && contentType) {
+      EndParagraph(true);
+      inBinary_ = true;
+      const char16_t* pooledId = Pool(id);
+      tables_->binaries.Append(BinaryRecord{pooledId, Pool(contentType), 0, tables_->runs.Count()});
+      tables_->binaryIndex.Find(pooledId, true, false)->value = static_cast<int32_t>(tables_->binaries.Count() - 1);
+    }
+  }
+  if (flags & style::kPicture) Picture(Attribute(attributes, kXlinkHref));
+  ResumeParagraph();
+}
+
+void FictionBookParser::End(const char* name) {
+  FlushGap();
+  if (progress_) progress_->Progress(static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)));
+  const ElementStyle* open = nullptr;
+  if (!openStyles_.empty()) {
+    open = openStyles_.back();
+    openStyles_.pop_back();
+  }
+  const ElementStyle& style = open ? *open : Style(name);
+  const uint32_t flags = style.flags;
+  if (flags == 0) return;
+
+  if (contentDepth_ > 0 && (flags & style::kParagraph) && paragraphDepth_ > 0) {
+    EndParagraph(continuation_);
+    --paragraphDepth_;
+  }
+  if (flags & style::kStyleRef) formatting_.Pop();
+  if ((flags & style::kStylesheet) && stylesheetDepth_ > 0) --stylesheetDepth_;
+  if (flags & style::kFormatted) formatting_.Pop();
+  if (flags & style::kLink) {
+    if (linkTarget_ && paragraphOpen_ && tables_->links.Count() - firstLink_ < ParagraphRecord::kMaxCount) {
+      const int32_t start = linkStart_ < 0 ? 0 : linkStart_ > charCount_ ? charCount_ : linkStart_;
+      tables_->links.Append(LinkRecord{start, charCount_ - start, linkTarget_});
+    }
+    linkTarget_ = nullptr;
+    formatting_.Pop();
+  }
+  if (flags & style::kSection) --sectionDepth_;
+  if (flags & style::kSpaceAfter) runFlags_ |= run::kSpaceBefore;
+  if ((flags & style::kTitle) && !tables_->parts.empty() && sectionDepth_ > 0 && record_) {
+    const PartEntry& part = tables_->parts.back();
+    record_->AddContentsEntry(static_cast<int32_t>(titleStart_) - part.firstParagraph,
+                              static_cast<int32_t>(ParagraphCount() - titleStart_),
+                              static_cast<int32_t>(tables_->parts.size() - 1), sectionDepth_);
+  }
+  if (flags & style::kEmptyAfter) AppendEmpty();
+  if (flags & style::kContent) --contentDepth_;
+  if ((flags & style::kBody) && !tables_->parts.empty()) {
+    PartEntry& part = tables_->parts.back();
+    part.paragraphCount = static_cast<int32_t>(ParagraphCount()) - part.firstParagraph;
+    AppendEmpty();  // it ends the part and carries its length
+  }
+  if ((flags & style::kBinary) && inBinary_) {
+    inBinary_ = false;
+    BinaryRecord& binary = tables_->binaries[tables_->binaries.Count() - 1];
+    binary.runCount = tables_->runs.Count() - binary.firstRun;
+  }
+  ResumeParagraph();
+}
+
+void FictionBookParser::FlushGap() {
+  if (!gapMode_) return;
+  const XML_Index index = XML_GetCurrentByteIndex(parser_);
+  const int count = XML_GetCurrentByteCount(parser_);
+  if (index < 0) return;
+  const uint64_t at = static_cast<uint64_t>(index);
+  if (at > gapStart_) ProcessGap(gapStart_, at);
+  const uint64_t after = at + static_cast<uint64_t>(count > 0 ? count : 0);
+  if (after > gapStart_) gapStart_ = after;
+}
+
+void FictionBookParser::FlushFedContent() {
+  // Content that runs on past the block expat was given is read up to a safe cut now, so
+  // that what is read later is still in the reader's two blocks.
+  if (!gapMode_ || !rootSeen_ || (!paragraphOpen_ && stylesheetDepth_ == 0 && !inBinary_)) return;
+  const uint64_t fedEnd = fedStart_ + fedCount_;
+  if (gapStart_ >= fedEnd) return;
+  const uint64_t from = gapStart_ > fedStart_ ? gapStart_ : fedStart_;
+  auto at = [this](uint64_t position) { return fedBytes_[position - fedStart_]; };
+  const bool cdata = (runFlags_ & run::kCdata) != 0;
+  const bool wide = text_->Encoding() == XmlEncoding::kUtf16Le || text_->Encoding() == XmlEncoding::kUtf16Be;
+  const uint32_t step = wide ? 2 : 1;
+  const bool little = text_->Encoding() == XmlEncoding::kUtf16Le;
+  auto unitAt = [&](uint64_t p) -> uint32_t {
+    return !wide ? at(p) : little ? at(p) | at(p + 1) << 8 : at(p) << 8 | at(p + 1);
+  };
+  // The cut falls where expat itself stops for more: before markup not yet complete, before
+  // an unfinished reference, character or line break, and inside CDATA before a "]" that
+  // may begin its end. Pieces then come out as expat would report them.
+  uint64_t cut = from;
+  if (cdata) {
+    cut = fedEnd;
+    for (int k = 0; k < 2 && cut >= from + step && unitAt(cut - step) == ']'; ++k) cut -= step;
+  } else {
+    while (cut + step <= fedEnd && unitAt(cut) != '<') cut += step;
+  }
+  // Not inside an unfinished reference, a line break or a character.
+  if (!cdata) {
+    for (uint64_t back = cut; back >= from + step && cut - back < 80 * step;) {
+      back -= step;
+      const uint32_t unit = unitAt(back);
+      if (unit == ';') break;
+      if (unit == '&') {
+        cut = back;
+        break;
+      }
+    }
+  }
+  if (cut == fedEnd) {
+    if (wide) {
+      if (cut >= from + 2) {
+        const uint32_t unit = unitAt(cut - 2);
+        if (unit >= 0xD800 && unit < 0xDC00) cut -= 2;
+      }
+    } else if (text_->Encoding() == XmlEncoding::kUtf8) {
+      uint64_t lead = cut;
+      int trailing = 0;
+      while (lead > from && trailing < 3 && (at(lead - 1) & 0xC0) == 0x80) {
+        --lead;
+        ++trailing;
+      }
+      if (lead > from) {
+        const uint8_t b = at(lead - 1);
+        const int wanted = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (wanted > trailing) cut = lead - 1;
+      }
+    }
+  }
+  // A carriage return may be the first half of a line break.
+  if (cut >= from + step && unitAt(cut - step) == '\r') cut -= step;
+  if (cut <= gapStart_) return;
+  ProcessGap(gapStart_, cut);
+  gapStart_ = cut;
+}
+
+const uint8_t* FictionBookParser::GapBytes(uint64_t start, uint64_t end) {
+  if (start >= fedStart_ && end <= fedStart_ + fedCount_) return fedBytes_ + (start - fedStart_);
+  const uint32_t n = static_cast<uint32_t>(end - start);
+  gapBytes_.resize(n);
+  reader_->Seek(static_cast<uint32_t>(start));
+  const uint32_t got = reader_->Read(gapBytes_.data(), n);
+  if (got < n) std::memset(gapBytes_.data() + got, ' ', n - got);
+  // The block expat was given stays the reader's current one, so the next block read keeps it.
+  if (fedStart_ + fedCount_ > 0) reader_->Seek(static_cast<uint32_t>(fedStart_ + fedCount_ - 1));
+  return gapBytes_.data();
+}
+
+void FictionBookParser::BinaryRange(uint64_t start, uint64_t end) {
+  if (end - start <= 256) {
+    const uint8_t* bytes = GapBytes(start, end);
+    bool blank = true;
+    for (uint64_t i = 0; i < end - start && blank; ++i) {
+      const uint8_t c = bytes[i];
+      blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0;
+    }
+    if (blank) return;
+  }
+  tables_->runs.Append(
+      TextRun{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), runFlags_ & run::kCdata});
+}
+
+void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
+  if (inBinary_) BinaryRange(start, end);
+  if (!paragraphOpen_ && stylesheetDepth_ == 0) return;  // text outside paragraphs is dropped
+  const uint8_t* bytes = GapBytes(start, end);
+  ContentSplitter splitter(*text_, bytes, static_cast<uint32_t>(end - start), (runFlags_ & run::kCdata) != 0);
+  ContentPiece piece;
+  while (splitter.Next(&piece)) {
+    if (piece.kind == ContentPiece::kReference && piece.characterCount == 0) continue;  // its text is not here
+    TextPiece t;
+    if (piece.kind == ContentPiece::kCharacters) {
+      t.bytes = bytes + piece.offset;
+      t.count = piece.count;
+      t.shown = piece.measured ? piece.shown : Measure(*text_, t.bytes, t.count);
+      t.inFile = true;
+      t.fileOffset = static_cast<uint32_t>(start + piece.offset);
+      t.fileCount = piece.count;
+    } else {
+      t.characters = piece.characters;
+      t.characterCount = piece.characterCount;
+      bool text = false;
+      for (uint32_t i = 0; i < piece.characterCount; ++i) text = text || piece.characters[i] > 0x20;
+      t.shown.length = text ? piece.characterCount : 0;
+      t.shown.leadingWhite = t.shown.trailingWhite = !text;
+    }
+    if (paragraphOpen_) ParagraphText(t);
+    if (stylesheetDepth_ > 0) {
+      if (t.characters) {
+        StylesheetText(t.characters, t.characterCount);
+      } else {
+        scratch_.resize(t.count);
+        scratch_.resize(text_->DecodePlain(t.bytes, t.count, &scratch_[0], t.count));
+        StylesheetText(scratch_.data(), static_cast<uint32_t>(scratch_.size()));
+      }
+    }
+  }
+}
+
+void FictionBookParser::Text(const char* text, int length) {
+  if (length <= 0) return;
+  if (paragraphOpen_) {
+    TextPiece t;
+    t.bytes = reinterpret_cast<const uint8_t*>(text);
+    t.count = static_cast<uint32_t>(length);
+    t.utf8 = true;
+    t.shown = MeasureUtf8(t.bytes, t.count);
+    const int byteCount = XML_GetCurrentByteCount(parser_);
+    t.inFile = byteCount > 0 && !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length);
+    t.fileOffset = static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_));
+    t.fileCount = static_cast<uint32_t>(byteCount > 0 ? byteCount : 0);
+    ParagraphText(t);
+  }
+  if (stylesheetDepth_ > 0) {
+    ToUtf16(text, static_cast<size_t>(length), &scratch_);
+    StylesheetText(scratch_.data(), static_cast<uint32_t>(scratch_.size()));
+  }
+  if (inBinary_) BinaryText(text, length);
+}
+
+void FictionBookParser::CollapsedText(const TextPiece& piece, std::u16string* out) {
+  if (piece.characters) {
+    Collapse(piece.characters, piece.characterCount, out);
+    return;
+  }
+  if (piece.utf8) {
+    ToUtf16(reinterpret_cast<const char*>(piece.bytes), piece.count, &scratch_);
+  } else {
+    scratch_.resize(piece.count);
+    scratch_.resize(text_->DecodePlain(piece.bytes, piece.count, &scratch_[0], piece.count));
+  }
+  Collapse(scratch_.data(), scratch_.size(), out);
+}
+
+void FictionBookParser::ParagraphText(const TextPiece& piece) {
+  const uint32_t n = piece.shown.length;
+  const uint16_t attrs = formatting_.attrs;
+  if (n == 0) {
+    if (paragraphRuns_ > 0) {
+      runFlags_ |= run::kSpaceBefore;
+      lastAttrs_ = attrs;
+    }
+    return;
+  }
+  ReserveRuns(2);
+  SettleOwedSpace();
+  if (piece.shown.leadingWhite && paragraphRuns_ > 0) runFlags_ |= run::kSpaceBefore;
+  if (piece.shown.trailingWhite) {
+    runFlags_ |= run::kSpaceAfter;
+    ++charCount_;
+  }
+  charCount_ += static_cast<int32_t>(n);
+  if (runFlags_ & run::kSpaceBefore) ++charCount_;
+  if (paragraphRuns_ > 0 && trailingSpace_ && (runFlags_ & run::kSpaceBefore) && lastAttrs_ == attrs) {
+    // The run before already ends in a space.
+    runFlags_ &= ~run::kSpaceBefore;
+    --charCount_;
+  }
+  const uint32_t word = attrs | runFlags_;
+  if (n > kPooledLimit && piece.inFile) {
+    StoreRun(piece.fileOffset, piece.fileCount, word);
+  } else {
+    CollapsedText(piece, &collapsed_);
+    StoreShort(collapsed_.data(), static_cast<uint32_t>(collapsed_.size()), word);
+  }
+  if (runFlags_ & run::kSpaceAfter) spaceRun_ = tables_->runs.Count() - 1;
+  trailingSpace_ = (runFlags_ & run::kSpaceAfter) != 0;
+  runFlags_ &= ~(run::kSpaceBefore | run::kSpaceAfter);
+  lastAttrs_ = attrs;
+}
+
+void FictionBookParser::BinaryText(const char* text, int length) {
+  bool blank = true;
+  for (int i = 0; i < length && blank; ++i) {
+    const char c = text[i];
+    blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  }
+  if (blank) return;
+  const uint32_t word = runFlags_ & run::kCdata;
+  const int byteCount = XML_GetCurrentByteCount(parser_);
+  if (byteCount > 0 && !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length)) {
+    tables_->runs.Append(
+        TextRun{static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)), static_cast<uint32_t>(byteCount), word});
+  } else {
+    ToUtf16(text, static_cast<size_t>(length), &scratch_);
+    const uint32_t index = tables_->pooledTexts.Count();
+    tables_->pooledTexts.Append(Pool(scratch_.data(), static_cast<uint32_t>(scratch_.size())));
+    tables_->runs.Append(TextRun{index, static_cast<uint32_t>(scratch_.size()), word | run::kPooled});
+  }
+}
+
+}  // namespace korvo

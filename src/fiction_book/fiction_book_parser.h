@@ -1,0 +1,170 @@
+#pragma once
+// One forward pass of expat over a FictionBook file, filling a document's tables: what each
+// element does comes from its element style's flag letters, never from its name.
+//
+// Text is taken from the file's bytes between markup events, in the file's own encoding,
+// cut into the pieces expat would report (ContentSplitter): expat then never converts text.
+// Only a file that declares entities of its own, whose text exists nowhere in the file, is
+// read through expat's character-data handler instead. Both ways give the same tables.
+#include <expat.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fiction_book/content_splitter.h"
+#include "fiction_book/element_style.h"
+#include "fiction_book/fiction_book_tables.h"
+#include "fiction_book/style_state.h"
+#include "fiction_book/stylesheet_reader.h"
+#include "fiction_book/xml_text.h"
+
+namespace korvo {
+
+class BookRecord;
+class BufferedStream;
+class LoadProgress;
+class PrivateHeap;
+class StyleCache;
+
+class FictionBookParser {
+ public:
+  FictionBookParser(FictionBookTables* tables, XmlText* text, PrivateHeap* heap, BufferedStream* reader,
+                    LoadProgress* progress, BookRecord* record);
+  ~FictionBookParser();
+  FictionBookParser(const FictionBookParser&) = delete;
+  FictionBookParser& operator=(const FictionBookParser&) = delete;
+
+  // Parses the whole stream from its start; `encoding` is a code page index or -1. False
+  // once the message is shown. `encodingUsed` receives the code page the file was read in
+  // through a byte map, or -1 when expat decoded it by itself. Memory and read failures
+  // raise their exceptions.
+  bool Parse(int32_t encoding, int32_t* encodingUsed);
+
+ private:
+  // One piece of character data as the paragraph logic sees it.
+  struct TextPiece {
+    ShownText shown;
+    bool inFile = false;  // the piece is its own bytes in the file
+    uint32_t fileOffset = 0;
+    uint32_t fileCount = 0;
+    const uint8_t* bytes = nullptr;  // the text: UTF-8 from expat, or the file's bytes
+    uint32_t count = 0;
+    bool utf8 = false;
+    const char16_t* characters = nullptr;  // or a reference's characters
+    uint32_t characterCount = 0;
+  };
+
+  static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes);
+  static void XMLCALL OnEnd(void* data, const XML_Char* name);
+  static void XMLCALL OnText(void* data, const XML_Char* text, int length);
+  static void XMLCALL OnCdataStart(void* data);
+  static void XMLCALL OnCdataEnd(void* data);
+  static void XMLCALL OnComment(void* data, const XML_Char* text);
+  static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* text);
+  static void XMLCALL OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding, int standalone);
+  static void XMLCALL OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value, int length,
+                               const XML_Char* base, const XML_Char* system, const XML_Char* publicId,
+                               const XML_Char* notation);
+  static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info);
+
+  void Abandon(std::exception_ptr failure);
+  void CheckRoot(const char* name);
+  void Start(const char* name, const char** attributes);
+  void End(const char* name);
+  void Text(const char* text, int length);
+
+  // Reading text between markup.
+  void FlushGap();
+  void FlushFedContent();
+  void ProcessGap(uint64_t start, uint64_t end);
+  const uint8_t* GapBytes(uint64_t start, uint64_t end);
+  void BinaryRange(uint64_t start, uint64_t end);
+
+  void ParagraphText(const TextPiece& piece);
+  void CollapsedText(const TextPiece& piece, std::u16string* out);
+  void BinaryText(const char* text, int length);
+  void StylesheetText(const char16_t* text, uint32_t length) { stylesheet_.Feed(text, length); }
+
+  const ElementStyle& Style(const char* name);
+  void StartParagraph(bool continuation);
+  void EndParagraph(bool dropIfEmpty);
+  void ResumeParagraph();
+  void ReserveRuns(uint32_t count);
+  void SettleOwedSpace();
+  void DescriptionLine(const ElementStyle& style, const char* name, const char** attributes);
+  void Picture(const char* href);
+  void StoreRun(uint32_t source, uint32_t length, uint32_t attrWord);
+  void StoreShort(const char16_t* text, uint32_t length, uint32_t attrWord);
+  void AppendEmpty() { tables_->paragraphs.Append(ParagraphRecord::Empty(partOffset_)); }
+  const char16_t* Pool(const char* utf8);
+  const char16_t* Pool(const char16_t* text, uint32_t length) { return tables_->strings.Store(text, length); }
+  uint32_t ParagraphCount() const { return tables_->paragraphs.Count(); }
+
+  FictionBookTables* tables_;
+  XmlText* text_;
+  PrivateHeap* heap_;
+  BufferedStream* reader_;
+  LoadProgress* progress_;
+  BookRecord* record_;
+  XML_Parser parser_ = nullptr;
+  std::unique_ptr<StyleCache> styles_;
+  const ElementStyle* linkStyle_ = nullptr;  // the pseudo-elements' styles
+  const ElementStyle* footnoteStyle_ = nullptr;
+  const ElementStyle* keywordStyle_ = nullptr;
+  std::vector<const ElementStyle*> openStyles_;  // of the elements open, innermost last
+
+  // What the parse has found out beyond the tables.
+  bool abandoned_ = false;
+  std::exception_ptr failure_;
+  int32_t mapEncoding_ = -1;
+  std::string declaredEncoding_;
+  bool declared_ = false;
+  std::string forcedName_;
+  uint8_t head_[4] = {};
+  uint32_t headLength_ = 0;
+  bool entitiesDeclared_ = false;
+  bool tooDeep_ = false;
+  int deepLine_ = 0;  // where the element too deep begins
+  int deepColumn_ = 0;
+  static constexpr size_t kMaxDepth = 10000;  // open elements; books nest a few dozen
+
+  // Text between markup: where the content not yet read begins, and the block expat has.
+  bool gapMode_ = false;
+  uint64_t gapStart_ = 0;
+  const uint8_t* fedBytes_ = nullptr;
+  uint64_t fedStart_ = 0;
+  uint32_t fedCount_ = 0;
+  std::vector<uint8_t> gapBytes_;
+
+  // The state of the pass.
+  int32_t charCount_ = 0;
+  uint32_t partOffset_ = 0;
+  uint32_t runFlags_ = 0;
+  uint16_t lastAttrs_ = 0;
+  bool trailingSpace_ = false;
+  uint32_t spaceRun_ = 0;  // the run that carries the trailing space
+  bool rootSeen_ = false;
+  StyleState formatting_;
+  bool paragraphOpen_ = false;
+  bool continuation_ = false;  // the open paragraph goes on after an inner one ended
+  int32_t paragraphDepth_ = 0;
+  int32_t stylesheetDepth_ = 0;
+  int32_t contentDepth_ = 0;
+  int32_t sectionDepth_ = 0;
+  uint32_t titleStart_ = 0;
+  int32_t linkStart_ = 0;
+  const char16_t* linkTarget_ = nullptr;
+  uint32_t firstRun_ = 0;
+  uint32_t firstLink_ = 0;
+  uint32_t paragraphRuns_ = 0;
+  bool inBinary_ = false;
+  DocumentStyles documentStyles_;
+  StylesheetReader stylesheet_;
+  std::u16string scratch_;
+  std::u16string collapsed_;
+};
+
+}  // namespace korvo

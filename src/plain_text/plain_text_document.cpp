@@ -1,0 +1,326 @@
+#include "plain_text/plain_text_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/book_record.h"
+#include "sources/buffered_stream.h"
+#include "sources/load_progress.h"
+#include "sources/utf16_stream.h"
+#include "text/code_page.h"
+#include "text/utf8_decoder.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr uint32_t kParagraphBytes = 4096;
+
+struct TextMode {
+  uint32_t mask;
+  uint32_t value;
+};
+constexpr TextMode kModes[] = {{0xFF, 0x0A}, {0xFFFF, 0x0A20}, {0xFF, 0x0D}, {0xFFFF, 0x0D20}};
+
+inline bool IsWhite(char16_t c) { return c < 0x21; }
+// The soft hyphen never shows and never splits a word: "wo\u00ADrd" reads "word".
+constexpr char16_t kSoftHyphen = 0xAD;
+
+}  // namespace
+
+PlainTextDocument::PlainTextDocument(LoadProgress* progress, BufferedStream* reader, std::unique_ptr<PrivateHeap> heap,
+                                     int32_t format, int32_t encoding, BookRecord* record)
+    : Document(progress, reader, std::move(heap), format, encoding, record) {
+  paragraphs_.Init(sizeof(Record), this->heap.get(), false);
+  const TextMode& mode = kModes[format >= 0 && format < 4 ? format : 0];
+  mask_ = mode.mask;
+  value_ = mode.value;
+  if (this->encoding < 0) {
+    uint8_t sample[1024];
+    const uint32_t at = reader->Tell();
+    const uint32_t n = reader->Read(sample, sizeof sample);
+    reader->Seek(at);
+    // A byte-order mark says more than any statistic of the bytes.
+    const Utf16Stream::ByteOrder order = Utf16Stream::OrderOf(sample, n);
+    if (order != Utf16Stream::kNotUtf16) {
+      std::unique_ptr<ByteStream> text = std::make_unique<Utf16Stream>(*reader, order);
+      text->Describe(decodedFrom_);
+      decoded_ = std::make_unique<BufferedStream>(std::move(text));
+      this->reader = decoded_.get();
+      this->encoding = FindCodePage(65001);
+      if (progress) progress->Start(decoded_->Length());
+    } else {
+      this->encoding = DetectCodePage(sample, n);
+    }
+  }
+  codePage_ = CodePageAt(this->encoding);
+  if (!codePage_) codePage_ = CodePageAt(FindCodePage(1252));
+  if (codePage_ && codePage_->id == 65001) {
+    // The byte-order mark of UTF-8 is not part of the text.
+    const uint32_t at = this->reader->Tell();
+    uint8_t mark[3];
+    const bool marked = this->reader->Read(mark, 3) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0;
+    this->reader->Seek(marked ? at + 3 : at);
+  }
+  Scan();
+  if (this->record) AddAutomaticContents();
+  this->progress = nullptr;
+  this->record = nullptr;
+}
+
+PlainTextDocument::~PlainTextDocument() = default;
+
+std::u16string PlainTextDocument::EncodingName() {
+  return decodedFrom_.empty() ? Document::EncodingName() : decodedFrom_;
+}
+
+const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n, uint32_t* length) {
+  if (!codePage_) {
+    *length = 0;
+    return nullptr;
+  }
+  if (codePage_->id == 65001) {
+    // UTF-8 never gives more units than bytes: decode in one pass instead of counting first.
+    if (scratch_.size() < n) scratch_.resize(n);
+    *length = Utf8Decode(bytes, n, scratch_.data(), n);
+    return scratch_.data();
+  }
+  uint32_t units = codePage_->decodedLength(*codePage_, bytes, n);
+  if (scratch_.size() < units) scratch_.resize(units);
+  codePage_->decode(*codePage_, bytes, n, scratch_.data(), units);
+  *length = units;
+  return scratch_.data();
+}
+
+namespace {
+
+// Without soft hyphens the count is the shown characters plus one space for every
+// white-to-text step after the first text, so each character is looked at on its own;
+// with them (they are rare) the characters are walked in order.
+template <typename CharAt>
+int32_t CountShown(uint32_t n, CharAt charAt) {
+  uint32_t text = 0;
+  uint32_t steps = 0;
+  uint32_t soft = 0;
+  uint32_t previousWhite = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t c = charAt(i);
+    const uint32_t white = c < 0x21;
+    const uint32_t isSoft = c == kSoftHyphen;
+    const uint32_t shown = 1 - white - isSoft;
+    text += shown;
+    steps += previousWhite & shown;
+    soft |= isSoft;
+    previousWhite = white;
+  }
+  if (!soft) {
+    if (text > 0 && charAt(0) < 0x21) --steps;  // the step out of leading white space adds nothing
+    return static_cast<int32_t>(text + steps);
+  }
+  uint32_t count = 0;
+  bool pendingSpace = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    const char16_t c = charAt(i);
+    if (c == kSoftHyphen) continue;
+    if (c < 0x21) {
+      pendingSpace = count > 0;
+    } else {
+      count += 1 + pendingSpace;
+      pendingSpace = false;
+    }
+  }
+  return static_cast<int32_t>(count);
+}
+
+}  // namespace
+
+int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
+  return CountShown(n, [text](uint32_t i) { return text[i]; });
+}
+
+int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n) {
+  return CountShown(n, [table, bytes](uint32_t i) { return table[bytes[i]]; });
+}
+
+void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start) {
+  int32_t shown;
+  if (const BuiltinTable* table = codePage_ ? codePage_->builtinTable : nullptr) {
+    // The five built-in code pages decode one byte to one character through their table:
+    // count straight from the bytes, without decoding the text first.
+    shown = ShownLength(table->unicode, bytes, n);
+  } else {
+    uint32_t units;
+    const char16_t* text = DecodeBytes(bytes, n, &units);
+    shown = ShownLength(text, units);
+  }
+  auto* r = static_cast<Record*>(paragraphs_.Append());
+  *r = Record{start, total_, static_cast<int32_t>(n)};
+  total_ += shown;
+}
+
+void PlainTextDocument::Scan() {
+  // Only a line feed, a carriage return or a space can end a paragraph; runs of other
+  // bytes are copied whole.
+  bool mayEnd[256] = {};
+  mayEnd[0x0A] = mayEnd[0x0D] = true;
+  mayEnd[value_ & 0xFF] = true;
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  const uint64_t below = (value_ & 0xFF) == 0x20 ? 0x21 : 0x0E;
+  const bool utf8 = codePage_ && codePage_->id == 65001;
+  uint8_t buffer[kParagraphBytes];
+  uint32_t fill = 0;
+  uint32_t window = 0;
+  uint32_t start = reader->Tell();
+  while (reader->Fill()) {
+    const uint8_t* data = reader->Current();
+    const uint32_t n = reader->Available();
+    const uint32_t base = reader->Tell();
+    uint32_t i = 0;
+    while (i < n) {
+      uint32_t limit = std::min(n, i + (kParagraphBytes - fill));
+      uint32_t j = i;
+      // Eight bytes at a time while none of them is below the smallest byte that may end a paragraph.
+      for (uint64_t x; j + 8 <= limit; j += 8) {
+        std::memcpy(&x, data + j, 8);
+        if ((x - kOnes * below) & ~x & kHighBits) break;
+      }
+      while (j < limit && !mayEnd[data[j]]) ++j;
+      if (j > i) {
+        std::memcpy(buffer + fill, data + i, j - i);
+        fill += j - i;
+        for (uint32_t k = j - i > 4 ? j - 4 : i; k < j; ++k) window = (window << 8) | data[k];
+        i = j;
+        if (i == n) break;
+      }
+      const uint8_t b = data[i++];
+      window = (window << 8) | b;
+      const bool ends = (window & 0xFFFF) == 0x0A0A || (window & 0xFFFF) == 0x0D0D || window == 0x0D0A0D0A ||
+                        (window & mask_) == value_;
+      if (fill < kParagraphBytes) {
+        if (!ends) {
+          buffer[fill++] = b;
+          continue;
+        }
+      }
+      // The paragraph ends here; a byte that did not fit starts the next one.
+      const bool carried = fill == kParagraphBytes;
+      uint32_t keep = fill;
+      if (carried && utf8 && (b & 0xC0) == 0x80) {
+        // Never tear a UTF-8 character in two: cut before its lead byte instead.
+        for (uint32_t back = 1; back <= 3; ++back) {
+          uint8_t c = buffer[fill - back];
+          if ((c & 0xC0) == 0x80) continue;
+          if (c >= 0xC0) keep = fill - back;
+          break;
+        }
+      }
+      const uint32_t after = base + i;  // the position after this byte
+      if (progress) progress->Progress(after);
+      AddParagraph(buffer, keep, start);
+      start = after;
+      if (carried) {
+        uint32_t moved = fill - keep;
+        std::memmove(buffer, buffer + keep, moved);
+        buffer[moved] = b;
+        fill = moved + 1;
+        start -= fill;
+      } else {
+        fill = 0;
+      }
+    }
+    reader->Advance(n);
+  }
+  if (progress) progress->Progress(reader->Tell());
+  AddParagraph(buffer, fill, start);
+  auto* closing = static_cast<Record*>(paragraphs_.Append());
+  *closing = Record{0, total_, 0};
+}
+
+void PlainTextDocument::AddAutomaticContents() {
+  // A short line standing alone between empty lines is taken for a heading.
+  const int32_t count = ParagraphCount(0);
+  auto chars = [this](int32_t i) { return At(i + 1).charsBefore - At(i).charsBefore; };
+  for (int32_t i = 0; i < count - 1; ++i) {
+    int32_t n = chars(i);
+    if ((i == 0 || chars(i - 1) == 0) && chars(i + 1) == 0 && n >= 1 && n <= 89) {
+      record->AddContentsEntry(i, 1, 0, 1);
+    }
+  }
+}
+
+int32_t PlainTextDocument::ParagraphCount(int32_t) { return static_cast<int32_t>(paragraphs_.Count()) - 1; }
+
+int32_t PlainTextDocument::ParagraphLength(int32_t, int32_t index) {
+  if (index < 0 || index >= ParagraphCount(0)) return 0;
+  return At(index + 1).charsBefore - At(index).charsBefore;
+}
+
+int32_t PlainTextDocument::ParagraphStart(int32_t, int32_t index) {
+  if (index < 0) return 0;
+  if (index >= ParagraphCount(0)) return total_;
+  return At(index).charsBefore;
+}
+
+int32_t PlainTextDocument::PartLength(int32_t) { return total_; }
+
+int32_t PlainTextDocument::FindParagraph(int32_t, int32_t charOffset) {
+  const int32_t count = ParagraphCount(0);
+  if (charOffset < 0 || charOffset > total_) return 0;
+  if (charOffset == total_) return count;
+  // The last paragraph that starts at or before the offset is the non-empty one holding it,
+  // since empty paragraphs share their start with the paragraph after them.
+  int32_t lo = 0;
+  int32_t hi = count - 1;
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo + 1) / 2;
+    if (At(mid).charsBefore <= charOffset) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
+Paragraph PlainTextDocument::GetParagraph(int32_t, int32_t index) {
+  Paragraph p;
+  const int32_t n = ParagraphLength(0, index);
+  if (n <= 0) return p;
+  const Record& r = At(index);
+  uint8_t bytes[kParagraphBytes];
+  reader->Seek(r.start);
+  uint32_t got = reader->Read(bytes, static_cast<uint32_t>(std::min<int32_t>(r.byteLength, kParagraphBytes)));
+  uint32_t units;
+  const char16_t* text = DecodeBytes(bytes, got, &units);
+  p.text = SharedArray<char16_t>(static_cast<uint32_t>(n));
+  p.attrs = SharedArray<uint16_t>(static_cast<uint32_t>(n));
+  char16_t* out = p.text.Data();
+  int32_t written = 0;
+  bool pendingSpace = false;
+  for (uint32_t i = 0; i < units && written < n; ++i) {
+    char16_t c = text[i];
+    if (c == kSoftHyphen) continue;
+    if (IsWhite(c)) {
+      pendingSpace = written > 0;
+      continue;
+    }
+    if (pendingSpace) {
+      out[written++] = u' ';
+      pendingSpace = false;
+      if (written == n) break;
+    }
+    out[written++] = c;
+  }
+  // A file changed since the scan may show fewer characters: the rest reads as spaces.
+  std::fill(out + written, out + n, u' ');
+  std::fill(p.attrs.begin(), p.attrs.end(), uint16_t(0));
+  p.length = static_cast<uint32_t>(n);
+  p.flags = 0;
+  p.leftIndent = 0;
+  p.rightIndent = 0;
+  p.firstIndent = 3;
+  return p;
+}
+
+}  // namespace korvo

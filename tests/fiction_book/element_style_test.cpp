@@ -1,0 +1,246 @@
+#include "fiction_book/element_style.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/scan_format.h"
+#include "fiction_book/style_state.h"
+#include "fiction_book/stylesheet_reader.h"
+#include "platform/settings.h"
+#include "support/temp_dir.h"
+
+namespace korvo {
+namespace {
+
+const std::u16string kQualified = u"http://www.gribuser.ru/xml/fictionbook/2.0|";
+
+TEST(ElementStyles, ScanFormatFieldsAndStatus) {
+  struct Case {
+    const char16_t* text;
+    const char* format;
+    int status;
+    int count;
+    int32_t value;
+    uint32_t consumed;
+  } cases[] = {
+      {u"  42", " %d", kScanDone, 1, 42, 4},
+      {u"+5", "%-100,100,127d", kScanDone, 1, 5, 2},
+      {u"-300", "%-100,100,127d", kScanDone, 1, -100, 4},   // clamped below
+      {u"300", "%-100,100,127d", kScanDone, 1, 100, 3},     // and above
+      {u"*", "%-100,100,127d", kScanDone, 1, 127, 1},       // parameter 3
+      {u"*", "%-100,100d", kScanNoNumber, 0, 0, 0},         // no third parameter: no "*"
+      {u"300", "%100,-100d", kScanDone, 1, 300, 3},         // reversed bounds: no clamping
+      {u"-7", "%0d", kScanDone, 1, 0, 2},                   // one bound: only below
+      {u"x", "%d", kScanNoNumber, 0, 0, 0},
+      {u"1;2", "%d,%d", kScanMismatch, 1, 1, 1},
+      {u"1", "%d,%d", kScanDone, 1, 1, 1},                  // the text ran out first
+      {u"1", "%q", kScanBadFormat, 0, 0, 0},
+      {u"1", "%", kScanBadFormat, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::u16string text = c.text;
+    int32_t value = 0;
+    int32_t second = 0;
+    int count = -1;
+    uint32_t consumed = 99;
+    int status = ScanFormat(text.data(), static_cast<uint32_t>(text.size()), c.format, &consumed, &count, &value,
+                            &second);
+    EXPECT_EQ(status, c.status) << c.format;
+    EXPECT_EQ(count, c.count) << c.format;
+    EXPECT_EQ(consumed, c.consumed) << c.format;
+    if (c.count > 0) {
+      EXPECT_EQ(value, c.value) << c.format;
+    }
+  }
+}
+
+TEST(ElementStyles, ScanFormatTextConversions) {
+  std::u16string text = u"Title\t+5 +\tqtfd name:rest";
+  std::u16string word, flags, stopped;
+  int32_t size = 0;
+  char16_t bold = 0;
+  char16_t buffer[4];
+  int count = 0;
+  EXPECT_EQ(ScanFormat(text.data(), static_cast<uint32_t>(text.size()), "%S %d %c %S %3t:%T", nullptr, &count, &word,
+                       &size, &bold, &flags, buffer, &stopped),
+            kScanDone);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(word, u"Title");
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(bold, u'+');
+  EXPECT_EQ(flags, u"qtfd");
+  EXPECT_EQ(std::u16string(buffer), u"na");  // a buffer of three units keeps two and the end
+  EXPECT_EQ(stopped, u"rest");
+}
+
+TEST(ElementStyles, BuiltInTable) {
+  StyleTable table;
+  table.Load();
+  ASSERT_EQ(table.Count(), 28);
+  EXPECT_EQ(table.At(0).flags, 0u);
+  EXPECT_EQ(table.At(0).bold, kInherit);
+
+  const ElementStyle& title = table.Find((kQualified + u"title").c_str());
+  EXPECT_EQ(title.name, u"Title");
+  EXPECT_EQ(title.sizeDelta, 5);
+  EXPECT_EQ(title.bold, 1);
+  EXPECT_EQ(title.italic, kInherit);
+  EXPECT_EQ(title.align, 2);
+  EXPECT_EQ(title.flags, style::kEmptyAfter | style::kTitle | style::kFormatted | style::kAnchor);
+  EXPECT_EQ(&table.Find(u"|title"), &title);
+  EXPECT_EQ(&table.Find(u"title"), &title);
+  EXPECT_EQ(&table.Find(u"http://example.com/other|section"), &table.At(0));
+  EXPECT_EQ(&table.Find(nullptr), &table.At(0));
+
+  const ElementStyle& emphasis = table.Find(u"e");  // both names of the row
+  EXPECT_EQ(&emphasis, &table.Find(u"emphasis"));
+  EXPECT_EQ(emphasis.colour, 5);
+  EXPECT_EQ(emphasis.italic, kInherit);
+  EXPECT_EQ(table.Find(u"strong").bold, 1);
+  EXPECT_EQ(table.Find(u"|>link").underline, 1);
+  EXPECT_EQ(table.Find(u"|>link").colour, 1);
+  EXPECT_EQ(table.Find(u">footnote").colour, 2);
+  EXPECT_EQ(table.Find(u"text-author").name, u"Text author");
+  EXPECT_EQ(table.Find(u"epigraph").leftIndent, -8);
+  EXPECT_EQ(table.Find(u"p").firstIndent, 3);
+  EXPECT_EQ(table.Find(u"custom-info").flags, style::kDescItem | style::kParagraph | style::kContent);
+  EXPECT_EQ(table.Find(u"image").flags, style::kPicture);
+}
+
+TEST(ElementStyles, LinesThatDoNotReadAreSkipped) {
+  const std::u16string text =
+      u"\uFEFF# a comment\r\n"
+      u" indented line\r\n"
+      u"Short * * * *\r\n"                                  // too few fields
+      u"Big   200 + - x 9 J -300 4 5 pq_z one,,two\r\n";    // clamped values, odd letters
+  StyleTable table;
+  table.Load(text.data(), static_cast<uint32_t>(text.size()));
+  ASSERT_EQ(table.Count(), 2);
+  const ElementStyle& big = table.Find(u"two");
+  EXPECT_EQ(&big, &table.Find(u"one"));
+  EXPECT_EQ(big.sizeDelta, 100);
+  EXPECT_EQ(big.bold, 1);
+  EXPECT_EQ(big.italic, 0);
+  EXPECT_EQ(big.underline, kInherit);  // neither "+" nor "-"
+  EXPECT_EQ(big.colour, 8);
+  EXPECT_EQ(big.align, 4);
+  EXPECT_EQ(big.leftIndent, -100);
+  EXPECT_EQ(big.flags, style::kParagraph | style::kEmptyAfter);  // "_" and "z" name no flag
+}
+
+TEST(ElementStyles, StylesSectionOverridesAndIsWritten) {
+  testing::TempRegistry registry;
+  Settings::SetString(u"Styles", u"Title", u"2,1,127,127,3,2,127,127,127");
+  Settings::SetString(u"Styles", u"Strong", u"1,2,3,4,5,6,7,8");  // eight numbers: ignored
+  Settings::SetString(u"Styles", u"Text author", u"-3,0,1,1,300,1,-5,6,7");
+  StyleTable table;
+  table.Load();
+  const ElementStyle& title = table.Find(u"title");
+  EXPECT_EQ(title.sizeDelta, 2);
+  EXPECT_EQ(title.bold, 1);
+  EXPECT_EQ(title.italic, kInherit);
+  EXPECT_EQ(title.underline, kInherit);
+  EXPECT_EQ(title.colour, 3);
+  EXPECT_EQ(title.align, 2);
+  EXPECT_EQ(title.leftIndent, kInherit);
+  EXPECT_EQ(table.Find(u"strong").sizeDelta, kInherit);
+  EXPECT_EQ(table.Find(u"strong").bold, 1);
+  const ElementStyle& author = table.Find(u"text-author");
+  EXPECT_EQ(author.sizeDelta, -3);
+  EXPECT_EQ(author.colour, 300 & 0xFF);  // the 8-bit fields keep the low byte
+  EXPECT_EQ(author.leftIndent, -5);
+
+  table.At(table.Count() - 1).sizeDelta = -2;  // "Stylesheet"
+  table.Save();
+  EXPECT_EQ(Settings::GetString(u"Styles", u"Stylesheet"), u"-2,127,127,127,127,127,127,127,127");
+  EXPECT_EQ(Settings::GetString(u"Styles", u"Text author"), u"-3,0,1,1,44,1,-5,6,7");
+  EXPECT_EQ(Settings::GetString(u"Styles", u"Title"), u"2,1,127,127,3,2,127,127,127");
+}
+
+ElementStyle Indents(int32_t left, int32_t right) {
+  ElementStyle s;
+  s.leftIndent = left;
+  s.rightIndent = right;
+  return s;
+}
+
+TEST(ElementStyles, StyleStateAppliesAndRestores) {
+  StyleTable table;
+  table.Load();
+  StyleState state;
+  state.ApplyStyle(table.Find(u"cite"));
+  state.ApplyStyle(table.Find(u"epigraph"));
+  EXPECT_EQ(state.leftIndent, 13);
+  EXPECT_EQ(state.rightIndent, 5);
+  EXPECT_EQ(state.attrs, 1 << 11);  // colour 1
+  state.Pop();
+  EXPECT_EQ(state.leftIndent, 5);
+  EXPECT_EQ(state.rightIndent, 5);
+  EXPECT_EQ(state.attrs, 0);
+  state.ApplyStyle(Indents(2, 127));  // zero or more replaces
+  EXPECT_EQ(state.leftIndent, 2);
+  EXPECT_EQ(state.rightIndent, 5);
+
+  state.ApplyStyle(table.Find(u"title"));
+  EXPECT_EQ(state.attrs, 5 | 0x40);
+  EXPECT_EQ(state.align, 2);
+  ElementStyle off;
+  off.bold = 0;
+  off.sizeDelta = -3;
+  state.ApplyStyle(off);
+  EXPECT_EQ(state.attrs, 0x3D);  // -3 in six bits, bold cleared
+
+  StyleState deep;
+  for (int i = 0; i < StyleState::kMaxDepth; ++i) deep.ApplyStyle(Indents(-1, 127));
+  EXPECT_EQ(deep.Depth(), 64);
+  deep.ApplyStyle(Indents(-1, 127));  // the 65th saves nothing but still applies
+  EXPECT_EQ(deep.Depth(), 64);
+  EXPECT_EQ(deep.leftIndent, 65);
+  deep.Pop();
+  EXPECT_EQ(deep.leftIndent, 63);  // what the 64th push saved
+  StyleState empty;
+  empty.leftIndent = 9;
+  empty.Pop();
+  EXPECT_EQ(empty.leftIndent, 9);
+}
+
+TEST(ElementStyles, StylesheetDefinitions) {
+  PrivateHeap heap;
+  DocumentStyles styles(&heap);
+  StylesheetReader reader(&styles);
+  const std::u16string css = u"head bS2c; quote L5 i;\n x L-3; big S-250h9 B; y S2";
+  // Fed in pieces: the reader keeps its place between them.
+  for (size_t at = 0; at < css.size(); at += 3) {
+    reader.Feed(css.data() + at, static_cast<uint32_t>(std::min<size_t>(3, css.size() - at)));
+  }
+  EXPECT_EQ(styles.Count(), 4);
+  const ElementStyle* head = styles.Find(u"head");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->bold, 1);
+  EXPECT_EQ(head->sizeDelta, 2);
+  EXPECT_EQ(head->align, 2);
+  EXPECT_EQ(head->italic, kInherit);
+  const ElementStyle* quote = styles.Find(u"quote");
+  ASSERT_TRUE(quote);
+  EXPECT_EQ(quote->leftIndent, 5);
+  EXPECT_EQ(quote->italic, 1);
+  EXPECT_EQ(quote->bold, kInherit);
+  ASSERT_TRUE(styles.Find(u"x"));
+  EXPECT_EQ(styles.Find(u"x")->leftIndent, -3);
+  const ElementStyle* big = styles.Find(u"big");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->sizeDelta, -100);
+  EXPECT_EQ(big->colour, 7);
+  EXPECT_EQ(big->bold, 0);
+  EXPECT_FALSE(styles.Find(u"y"));  // never closed
+
+  reader.Reset();
+  const std::u16string again = u"head I;";
+  reader.Feed(again.data(), static_cast<uint32_t>(again.size()));
+  EXPECT_EQ(styles.Find(u"head")->italic, 0);  // the last definition wins
+  EXPECT_EQ(styles.Find(u"head")->bold, kInherit);
+}
+
+}  // namespace
+}  // namespace korvo
