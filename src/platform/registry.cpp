@@ -112,6 +112,10 @@ bool Registry::Open(const std::string& path) {
     return false;
   }
   sqlite3_busy_timeout(db, 5000);
+  // A commit is safe on disk once it is in the write-ahead log (synchronous=FULL). Folding
+  // the log into the file as the last connection closes would keep the program waiting on
+  // the disk after its window has gone; SQLite folds it in by itself as the log grows.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // The schema is only created when the file is a database (or empty); anything else stays untouched.
   if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
