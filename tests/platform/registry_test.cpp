@@ -43,7 +43,15 @@ std::string MakeStore(const TempDir& dir) {
   const std::string path = dir.Path() + "/store.sqlite3";
   Registry r;
   if (!r.Open(path) || !r.SetNumber(u"K", u"a", 7) || !r.SetString(u"K", u"s", u"text")) return std::string();
-  return path;
+  r.Close();
+  // The reader leaves its log beside the store; a plain connection's close folds it in, which
+  // gives the single file a store copied from elsewhere would be.
+  sqlite3* db = nullptr;
+  const bool folded = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  struct stat log;
+  return folded && stat((path + "-wal").c_str(), &log) != 0 ? path : std::string();
 }
 
 TEST(Registry, ValuesAreTypedAndNamesIgnoreAsciiCase) {
