@@ -186,6 +186,13 @@ bool Registry::MakeWritable(sqlite3* db) {
 
 bool Registry::Open(const std::string& path) {
   Close();
+  // A pipe or a device would block the open or be read as garbage: only a regular file, or
+  // none yet, can be the store.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    lastError_ = "not a regular file";
+    return false;
+  }
   MakeDirectories(path);
   Contents contents;
   sqlite3* db = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &contents);
