@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "app/guarded.h"
 #include "app/message_box.h"
@@ -76,14 +78,34 @@ void ReaderWidget::ReleaseCapture() {
 }
 bool ReaderWidget::HasCapture() const { return QWidget::mouseGrabber() == this; }
 
+void ReaderWidget::FitPage() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(std::max(1, int(std::ceil(width() * ratio))), std::max(1, int(std::ceil(height() * ratio))));
+  if (page_.size() == pixels && page_.devicePixelRatio() == ratio) return;
+  page_ = QImage(pixels, QImage::Format_RGB32);
+  page_.setDevicePixelRatio(ratio);
+  page_.fill(Qt::white);
+  pending_ = ClientRect();
+  update();
+}
+
 DeviceContext* ReaderWidget::OpenDc() {
-  if (!dc_) dc_ = painting_ ? CreatePaintDeviceDc(this) : CreateMemoryDc();
+  if (!dc_) {
+    FitPage();
+    dc_ = CreatePaintDeviceDc(&page_, painting_ ? nullptr : &drawn_);
+  }
   ++dcUsers_;
   return dc_.get();
 }
 
+// Qt lets nobody draw on a widget outside its paint event: what was drawn into the picture
+// outside one is shown by a paint of its own, before the caller goes on.
 void ReaderWidget::CloseDc() {
-  if (dcUsers_ > 0 && --dcUsers_ == 0) dc_.reset();
+  if (dcUsers_ == 0 || --dcUsers_ > 0) return;
+  dc_.reset();
+  if (painting_) return;
+  const Rect drawn = IntersectRects(std::exchange(drawn_, Rect()), ClientRect());
+  if (!drawn.IsEmpty()) repaint(ToQRect(drawn));
 }
 
 DeviceContext* ReaderWidget::BeginPaint(PaintInfo* paint) {
@@ -100,7 +122,6 @@ void ReaderWidget::EndPaint(PaintInfo* paint) {
   CloseDc();
 }
 
-// Outside a paint Qt lets nobody draw on a widget: such a context measures only.
 DeviceContext* ReaderWidget::GetDc() { return OpenDc(); }
 
 void ReaderWidget::ReleaseDc(DeviceContext* dc) {
@@ -134,19 +155,28 @@ void ReaderWidget::UnregisterHotKey(uint32_t code) { hotKeys_.erase(code); }
 
 void ReaderWidget::paintEvent(QPaintEvent* event) {
   const QRect r = event->rect();
+  const Rect area{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  dc_.reset();  // a context left open would keep the painter off the picture
+  dcUsers_ = 0;
+  FitPage();
   if (!view_) {
-    QPainter(this).fillRect(r, Qt::white);
+    QPainter(&page_).fillRect(r, Qt::white);
+    pending_ = Rect();
   } else {
-    dc_.reset();  // a measuring context left open would keep the painter off the widget
-    dcUsers_ = 0;
-    painting_ = true;
-    paintRect_ = Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-    Guarded([&] { view_->OnPaint(); });
-    painting_ = false;
-    dc_.reset();
-    dcUsers_ = 0;
+    // The view paints what was invalidated; the rest of the picture is still what it drew.
+    paintRect_ = IntersectRects(pending_, area);
+    if (UnionRects(pending_, area) == area) pending_ = Rect();
+    if (!paintRect_.IsEmpty()) {
+      painting_ = true;
+      Guarded([&] { view_->OnPaint(); });
+      painting_ = false;
+      dc_.reset();
+      dcUsers_ = 0;
+    }
   }
-  pending_ = Rect();
+  const qreal ratio = page_.devicePixelRatio();
+  const QRectF pixels(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+  QPainter(this).drawImage(QRectF(r), page_, pixels);
   ++paintCount_;
   if (paintObserver_) paintObserver_();
 }

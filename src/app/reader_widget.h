@@ -2,6 +2,10 @@
 // The window the reader view lives in: a Qt widget that is the view's host and hands it the
 // widget's paint, key, character, timer, focus and size events in the terms the view was
 // written in (virtual-key codes, numeric timer ids, hot keys for the hardware buttons).
+// The view draws into the window's picture of the page, in a paint or outside one (the
+// typed-input box, the status bar's clock, a line redrawn by autoscroll), and what it drew
+// is shown at once.
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -68,6 +72,8 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
  private:
   DeviceContext* OpenDc();
   void CloseDc();
+  // The picture follows the widget's size and pixel ratio; a new one is all invalid.
+  void FitPage();
 
   ReaderView* view_ = nullptr;
   CommandSink queueCommand_;
@@ -78,7 +84,9 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   Rect pending_;                        // invalidated since the last paint
   Rect paintRect_;
   bool painting_ = false;
-  std::unique_ptr<DeviceContext> dc_;   // a widget takes one painter at a time; nested users share it
+  QImage page_;                         // what the window shows; paints and draws go here first
+  Rect drawn_;                          // drawn outside a paint and not yet shown
+  std::unique_ptr<DeviceContext> dc_;   // the picture takes one painter at a time; nested users share it
   int dcUsers_ = 0;
   uint64_t paintCount_ = 0;
 };

@@ -208,10 +208,11 @@ class RasterImage {
 // A white image of the given size (sizes below 1 become 1).
 std::unique_ptr<RasterImage> CreateRasterImage(int32_t width, int32_t height);
 // A context drawing into the image; only one context may be open on an image at a time.
-std::unique_ptr<DeviceContext> CreateImageDc(RasterImage& image);
-// A context on a widget or other Qt paint device, open for as long as it lives; used by the
-// window while it handles a paint event.
-std::unique_ptr<DeviceContext> CreatePaintDeviceDc(QPaintDevice* device);
+// When `drawn` is given, it grows by the bounds of every pixel the context may change (more
+// rather than less), so a window knows which part of its picture to show again.
+std::unique_ptr<DeviceContext> CreateImageDc(RasterImage& image, Rect* drawn = nullptr);
+// The same on a widget or other Qt paint device, open for as long as it lives.
+std::unique_ptr<DeviceContext> CreatePaintDeviceDc(QPaintDevice* device, Rect* drawn = nullptr);
 // A context with no surface: measures text and serves as a blit source.
 std::unique_ptr<DeviceContext> CreateMemoryDc();
 

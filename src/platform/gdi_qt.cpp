@@ -303,8 +303,8 @@ QImage::Format QtFormat(PixelFormat format) {
 
 class QtDc : public DeviceContext {
  public:
-  // `device` null makes a memory context.
-  explicit QtDc(QPaintDevice* device) : device_(device) {
+  // `device` null makes a memory context; `drawn`, when given, collects what is drawn.
+  explicit QtDc(QPaintDevice* device, Rect* drawn = nullptr) : device_(device), drawn_(drawn) {
     if (device_ && GuiAvailable()) {
       painter_ = std::make_unique<QPainter>();
       if (!painter_->begin(device_)) painter_.reset();
@@ -344,7 +344,9 @@ class QtDc : public DeviceContext {
   void ExtTextOut(int32_t x, int32_t y, uint32_t options, const Rect* rect, const char16_t* text, int32_t count,
                   const int32_t* advances) override;
   void FillSolidRect(const Rect& rect, ColorRef color) override {
-    if (painter_ && !rect.IsEmpty()) painter_->fillRect(ToQRect(rect), ToQColor(color));
+    if (!painter_ || rect.IsEmpty()) return;
+    painter_->fillRect(ToQRect(rect), ToQColor(color));
+    Touch(ToQRect(rect));
   }
   void Polyline(const Point* points, int32_t count) override;
 
@@ -396,8 +398,15 @@ class QtDc : public DeviceContext {
       painter_->setClipping(false);
   }
   void Plot(int32_t x, int32_t y, const QColor& color);
+  // Adds an area of the surface, as far as the clip lets drawing reach, to what was drawn.
+  void Touch(const QRect& area) {
+    if (!drawn_ || area.isEmpty()) return;
+    const Rect r{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    *drawn_ = UnionRects(*drawn_, clipped_ ? IntersectRects(r, clip_) : r);
+  }
 
   QPaintDevice* device_;
+  Rect* drawn_;
   std::unique_ptr<QPainter> painter_;
   QtFont* font_ = nullptr;
   Pen pen_;
@@ -440,7 +449,10 @@ void QtDc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const Rect* rect, 
                       int32_t count, const int32_t* advances) {
   if (!painter_) return;
   QPainter& p = *painter_;
-  if ((options & kEtoOpaque) && rect && !rect->IsEmpty()) p.fillRect(ToQRect(*rect), ToQColor(bkColor_));
+  if ((options & kEtoOpaque) && rect && !rect->IsEmpty()) {
+    p.fillRect(ToQRect(*rect), ToQColor(bkColor_));
+    Touch(ToQRect(*rect));
+  }
   if (count <= 0 || !text) return;
   if ((options & kEtoClipped) && rect) {
     Rect r = rect->IsEmpty() ? Rect() : *rect;
@@ -501,6 +513,11 @@ void QtDc::ExtTextOut(int32_t x, int32_t y, uint32_t options, const Rect* rect, 
     p.fillRect(QRect(0, font->StrikeOutOffset(), pen, font->LineThickness()), ToQColor(textColor_));
   p.resetTransform();
   if ((options & kEtoClipped) && rect) ApplyClip();
+  // Glyphs may reach past their cell (slant, accents, bearings): a cell height all round is room enough.
+  const int32_t h = metrics.height;
+  QRect ink = transform.mapRect(QRect(-h, -h, pen + 2 * h, 3 * h));
+  if ((options & kEtoClipped) && rect) ink &= ToQRect(*rect);
+  Touch(ink);
 }
 
 void QtDc::Plot(int32_t x, int32_t y, const QColor& color) {
@@ -511,6 +528,10 @@ void QtDc::Plot(int32_t x, int32_t y, const QColor& color) {
 void QtDc::Polyline(const Point* points, int32_t count) {
   if (!painter_ || count < 2) return;
   QColor color = ToQColor(pen_.color);
+  const int32_t reach = std::max(1, pen_.width);
+  for (int32_t i = 0; i < count; ++i) {
+    Touch(QRect(points[i].x - reach, points[i].y - reach, 2 * reach + 1, 2 * reach + 1));
+  }
   for (int32_t s = 0; s + 1 < count; ++s) {
     int32_t x0 = points[s].x, y0 = points[s].y, x1 = points[s + 1].x, y1 = points[s + 1].y;
     if (pen_.width <= 1 && (y0 == y1 || x0 == x1)) {
@@ -555,6 +576,7 @@ void QtDc::DrawBitmap(int32_t x, int32_t y, int32_t w, int32_t h, const PictureB
     std::memcpy(block.scanLine(r), row + offset, bytesPerPixel * size_t(w));
   }
   painter_->drawImage(QPoint(x, y), block);
+  Touch(QRect(x, y, w, h));
 }
 
 }  // namespace
@@ -567,11 +589,13 @@ std::unique_ptr<RasterImage> CreateRasterImage(int32_t width, int32_t height) {
   return std::make_unique<QtRasterImage>(width, height);
 }
 
-std::unique_ptr<DeviceContext> CreateImageDc(RasterImage& image) {
-  return std::make_unique<QtDc>(static_cast<QImage*>(image.NativeImage()));
+std::unique_ptr<DeviceContext> CreateImageDc(RasterImage& image, Rect* drawn) {
+  return std::make_unique<QtDc>(static_cast<QImage*>(image.NativeImage()), drawn);
 }
 
-std::unique_ptr<DeviceContext> CreatePaintDeviceDc(QPaintDevice* device) { return std::make_unique<QtDc>(device); }
+std::unique_ptr<DeviceContext> CreatePaintDeviceDc(QPaintDevice* device, Rect* drawn) {
+  return std::make_unique<QtDc>(device, drawn);
+}
 
 std::unique_ptr<DeviceContext> CreateMemoryDc() { return std::make_unique<QtDc>(nullptr); }
 

@@ -131,6 +131,10 @@ sqlite3* Registry::Connect(const std::string& name, int flags, Contents* content
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, busyTimeoutMs_);
+    // A commit is safe on disk once it is in the write-ahead log (synchronous=FULL). Folding
+    // the log into the file as the last connection closes would keep the program waiting on
+    // the disk after its window has gone; SQLite folds it in by itself as the log grows.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Anything but the store's own tables and SQLite's makes it another program's database.
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db,
@@ -182,6 +186,13 @@ bool Registry::MakeWritable(sqlite3* db) {
 
 bool Registry::Open(const std::string& path) {
   Close();
+  // A pipe or a device would block the open or be read as garbage: only a regular file, or
+  // none yet, can be the store.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    lastError_ = "not a regular file";
+    return false;
+  }
   MakeDirectories(path);
   Contents contents;
   sqlite3* db = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &contents);

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <sqlite3.h>
@@ -42,6 +44,7 @@
 #include "support/store_faults.h"
 #include "support/temp_dir.h"
 #include "view/command_ids.h"
+#include "view/display_settings.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -181,6 +184,35 @@ class ReaderAppTest : public ::testing::Test {
     }
   }
 
+  // Typed characters, each a key press with its text, as the keyboard sends them.
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) {
+      const int key = c == u'\t' ? int(Qt::Key_Tab) : c == u'%' ? int(Qt::Key_Percent) : QChar(c).toUpper().unicode();
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+      QCoreApplication::sendEvent(app_->Frame()->Widget(), &press);
+    }
+  }
+
+  // The page as the screen holds it: what the window last showed, not painted afresh as
+  // QWidget::grab would.
+  QImage OnScreen() const {
+    ReaderWidget* widget = app_->Frame()->Widget();
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage();
+  }
+  static ColorRef At(const QImage& image, int x, int y) {
+    const QRgb c = image.pixel(x, y);
+    return Rgb(uint32_t(qRed(c)), uint32_t(qGreen(c)), uint32_t(qBlue(c)));
+  }
+  static int Ink(const QImage& image, const Rect& r, ColorRef background) {
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ink += At(image, x, y) != background;
+    return ink;
+  }
+
   TextPosition Position() const { return app_->Frame()->View()->ReadingPosition(); }
 
   bool Exit() {
@@ -234,6 +266,52 @@ TEST_F(ReaderAppTest, KeysQueueCommandsThatTurnPagesOnePerIdleTurn) {
   // Home is "Start of file".
   Press(Qt::Key_Home);
   ASSERT_TRUE(RunUntil([&] { return Position() == first; }));
+  EXPECT_TRUE(shown_.empty());
+}
+
+// The typed-input box, the status bar's fields and a line redrawn by autoscroll are drawn
+// outside a paint; the window shows them at once, not at some later repaint.
+TEST_F(ReaderAppTest, WhatTheViewDrawsOutsideAPaintIsOnTheScreenAtOnce) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  RunUntil([] { return false; }, 50);
+  ReaderView* view = app_->Frame()->View();
+  const ColorRef inputBack = view->Colors()[ColorTable::kUserInputBackground];
+  const Rect box = view->InputRect();
+  const TextPosition first = Position();
+
+  // A character that makes no command stays in the line, so "50%" after it is text too:
+  // the box shows why nothing moves.
+  Type(u"x");
+  const QImage typed = OnScreen();
+  EXPECT_EQ(At(typed, box.left + 1, box.top + 1), inputBack);
+  EXPECT_EQ(At(typed, box.right - 2, box.bottom - 2), inputBack);
+  const int ink = Ink(typed, box, inputBack);
+  EXPECT_GT(ink, 0);
+  Type(u"50%");
+  EXPECT_EQ(view->InputText(), u"x50%");
+  EXPECT_GT(Ink(OnScreen(), box, inputBack), ink);
+  RunUntil([] { return false; }, 30);
+  EXPECT_EQ(Position(), first);
+  // Tab empties the line; then the jump goes through.
+  Type(u"\t50%");
+  EXPECT_EQ(Position().paragraph, 200);
+  RunUntil([] { return false; }, 50);
+
+  // A status bar field switched on is there at once.
+  ReaderWidget* widget = app_->Frame()->Widget();
+  const QRect bar(0, widget->height() - view->StatusHeight(), widget->width(), view->StatusHeight());
+  const QImage plain = OnScreen().copy(bar);
+  app_->Frame()->OnCommand(cmd::kProgressTime);
+  EXPECT_NE(OnScreen().copy(bar), plain);
+
+  // So is a line redrawn with the autoscroll underline.
+  const ColumnView lines = view->Formatter()->ColumnLines(0);
+  ASSERT_GT(lines.Count(), 3);
+  const int32_t bottom = lines.Line(0).height + lines.Line(1).height + lines.Line(2).height;
+  const ColorRef underline = Rgb(255, 0, 0);
+  view->RepaintLine(0, 2, underline);
+  EXPECT_EQ(At(OnScreen(), widget->width() / 2, bottom - 1), underline);
   EXPECT_TRUE(shown_.empty());
 }
 

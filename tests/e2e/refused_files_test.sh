@@ -27,6 +27,12 @@ for mode in --dump --info; do
   refused "$mode" /dev/zero "Can't open file '/dev/zero'"
 done
 
+# The same holds for the settings store.
+err="$(timeout 10 "$bin" --registry "$work/pipe" --get Parameters Columns </dev/null 2>&1 >/dev/null)"
+status=$?
+[ "$status" -eq 1 ] || fail "a pipe as the store: exit status $status"
+[ "$err" = "Can't open settings store '$work/pipe': not a regular file" ] || fail "a pipe as the store: $err"
+
 # Sparse files: nothing near their size is written.
 printf 'The start of a very long text\n' > "$work/huge.txt"
 truncate -s 5G "$work/huge.txt"

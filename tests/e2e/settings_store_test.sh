@@ -47,7 +47,10 @@ if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
   run --registry "$store" --set Parameters Columns 3 || fail "set in a writable folder"
   run --registry "$store" --set Keys List 40 || fail "set the key list"
 
-  # A read-only folder: the WAL side files cannot be made.
+  # A read-only folder: the WAL side files cannot be made. The reader leaves its log beside the
+  # store; a store copied in without one is what such a folder holds, so fold the log in first.
+  python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("SELECT count(*) FROM sqlite_master").fetchall(); c.close()' "$store"
+  [ -e "$store-wal" ] && fail "the log outlived a plain close"
   chmod 555 "$work/ro"
   [ "$(run --registry "$store" --get Parameters Columns)" = 3 ] || fail "get from a store in a read-only folder"
   [ "$(run --registry "$store" --get Keys List)" = 40 ] || fail "get a second value from it"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "support/gui_application.h"
@@ -26,6 +27,7 @@ struct FontRequest {
   int32_t weight = kFontWeightNormal;
   bool underline = false;
   std::u16string face = u"Tahoma";
+  bool italic = false;
 };
 
 std::unique_ptr<Font> MakeFont(const FontRequest& request) {
@@ -34,6 +36,7 @@ std::unique_ptr<Font> MakeFont(const FontRequest& request) {
   description.escapement = description.orientation = request.escapement;
   description.weight = request.weight;
   description.underline = request.underline;
+  description.italic = request.italic;
   description.quality = request.quality;
   SetFaceName(&description, request.face);
   return CreateFontIndirect(description);
@@ -348,6 +351,101 @@ TEST_F(Gdi, BlitsOutsideTheBitmapAreCut) {
   // Source column −1 does not exist: the copy starts one pixel to the right.
   EXPECT_EQ(InkBounds(*image), (Rect{6, 5, 10, 7}));
   EXPECT_EQ(image->Pixel(6, 6), Rgb(0, 0, 255));
+}
+
+// A window shows again only what its context says was drawn, so every pixel a call changes
+// must lie inside the drawn bounds, and measuring must draw nothing.
+TEST_F(Gdi, DrawnBoundsHoldEveryChangedPixel) {
+  auto upright = MakeFont({20});
+  auto turned = MakeFont({20, kDefaultQuality, 900});
+  FontRequest slanted{40};
+  slanted.italic = true;
+  auto italic = MakeFont(slanted);  // its "f" leans out past its advance
+  const PictureBitmap bitmap = MarkedBitmap(PixelFormat::Rgb888);
+  const std::u16string text = u"Wolf";
+  const int32_t n = int32_t(text.size());
+  struct Case {
+    const char* name;
+    std::function<void(DeviceContext&)> draw;
+    Rect exact;  // when not empty, what the bounds must be
+  } cases[] = {
+      {"fill", [](DeviceContext& dc) { dc.FillSolidRect({3, 4, 20, 9}, 0); }, {3, 4, 20, 9}},
+      {"clipped fill",
+       [](DeviceContext& dc) {
+         const Rect clip{10, 10, 30, 20};
+         dc.SetClipRect(&clip);
+         dc.FillSolidRect({0, 0, 100, 100}, 0);
+       },
+       {10, 10, 30, 20}},
+      {"opaque box",
+       [&](DeviceContext& dc) {
+         const Rect box{5, 5, 60, 30};
+         dc.SelectFont(upright.get());
+         dc.SetBkColor(Rgb(0, 0, 255));
+         dc.ExtTextOut(8, 6, kEtoOpaque, &box, text.data(), n, nullptr);
+       },
+       {}},
+      {"text",
+       [&](DeviceContext& dc) {
+         dc.SelectFont(upright.get());
+         dc.SetBkMode(kTransparent);
+         dc.ExtTextOut(30, 40, 0, nullptr, text.data(), n, nullptr);
+       },
+       {}},
+      {"italic text",
+       [&](DeviceContext& dc) {
+         dc.SelectFont(italic.get());
+         dc.ExtTextOut(4, 40, 0, nullptr, u"jiff", 4, nullptr);
+       },
+       {}},
+      {"turned text",
+       [&](DeviceContext& dc) {
+         dc.SelectFont(turned.get());
+         dc.ExtTextOut(40, 90, 0, nullptr, text.data(), n, nullptr);
+       },
+       {}},
+      {"clipped text",
+       [&](DeviceContext& dc) {
+         const Rect box{30, 40, 45, 55};
+         dc.SelectFont(upright.get());
+         dc.ExtTextOut(30, 40, kEtoClipped, &box, text.data(), n, nullptr);
+       },
+       {}},
+      {"wide line",
+       [](DeviceContext& dc) {
+         const Point points[] = {{10, 80}, {60, 95}, {90, 20}};
+         dc.SelectPen({Rgb(255, 0, 0), 3});
+         dc.Polyline(points, 3);
+       },
+       {}},
+      {"bitmap", [&](DeviceContext& dc) { dc.DrawBitmap(50, 50, 4, 3, bitmap, 0, 0); }, {50, 50, 54, 53}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = CreateRasterImage(100, 100);
+    Rect drawn;
+    {
+      auto dc = CreateImageDc(*image, &drawn);
+      c.draw(*dc);
+    }
+    const Rect ink = InkBounds(*image);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_EQ(UnionRects(drawn, ink), drawn) << drawn.left << "," << drawn.top << "," << drawn.right << ","
+                                             << drawn.bottom;
+    if (!c.exact.IsEmpty()) {
+      EXPECT_EQ(drawn, c.exact);
+    }
+  }
+
+  auto image = CreateRasterImage(100, 100);
+  Rect drawn;
+  {
+    auto dc = CreateImageDc(*image, &drawn);
+    dc->SelectFont(upright.get());
+    EXPECT_GT(dc->GetTextExtent(text.data(), n).cx, 0);
+    dc->FillSolidRect({10, 10, 10, 50}, 0);  // an empty rectangle
+  }
+  EXPECT_TRUE(drawn.IsEmpty());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 #include "platform/parameters.h"
 #include "platform/settings.h"
@@ -41,7 +43,15 @@ std::string MakeStore(const TempDir& dir) {
   const std::string path = dir.Path() + "/store.sqlite3";
   Registry r;
   if (!r.Open(path) || !r.SetNumber(u"K", u"a", 7) || !r.SetString(u"K", u"s", u"text")) return std::string();
-  return path;
+  r.Close();
+  // The reader leaves its log beside the store; a plain connection's close folds it in, which
+  // gives the single file a store copied from elsewhere would be.
+  sqlite3* db = nullptr;
+  const bool folded = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  struct stat log;
+  return folded && stat((path + "-wal").c_str(), &log) != 0 ? path : std::string();
 }
 
 TEST(Registry, ValuesAreTypedAndNamesIgnoreAsciiCase) {
@@ -101,6 +111,34 @@ TEST(Registry, BatchIsAllOrNothingAcrossProcessesView) {
   uint32_t n = 0;
   EXPECT_TRUE(other.GetNumber(u"K", u"b", &n));
   EXPECT_EQ(n, 2u);
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Closing the store must not wait for the disk: a commit is already safe in the write-ahead
+// log, so closing copies nothing into the store's file, and the next start still reads it.
+TEST(Registry, ClosingWritesNothingAndLosesNothing) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/store.sqlite3";
+  Registry r;
+  ASSERT_TRUE(r.Open(path));
+  ASSERT_TRUE(r.SetNumber(u"K", u"a", 7));
+  ASSERT_TRUE(r.SetString(u"K", u"b", u"seven"));
+  const std::string before = Contents(path);
+  r.Close();
+  EXPECT_EQ(Contents(path), before);
+
+  Registry again;
+  ASSERT_TRUE(again.Open(path));
+  uint32_t n = 0;
+  std::u16string s;
+  EXPECT_TRUE(again.GetNumber(u"K", u"a", &n));
+  EXPECT_EQ(n, 7u);
+  EXPECT_TRUE(again.GetString(u"K", u"b", &s));
+  EXPECT_EQ(s, u"seven");
 }
 
 TEST(Registry, AFileThatIsNotAStoreIsLeftAlone) {
