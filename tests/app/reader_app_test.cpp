@@ -216,7 +216,7 @@ class ReaderAppTest : public ::testing::Test {
   TextPosition Position() const { return app_->Frame()->View()->ReadingPosition(); }
 
   bool Exit() {
-    app_->QueueCommand(cmd::kExit);
+    app_->QueueCommand(command::kExit);
     return RunUntil([&] { return app_->Finished(); });
   }
 
@@ -302,7 +302,7 @@ TEST_F(ReaderAppTest, WhatTheViewDrawsOutsideAPaintIsOnTheScreenAtOnce) {
   ReaderWidget* widget = app_->Frame()->Widget();
   const QRect bar(0, widget->height() - view->StatusHeight(), widget->width(), view->StatusHeight());
   const QImage plain = OnScreen().copy(bar);
-  app_->Frame()->OnCommand(cmd::kProgressTime);
+  app_->Frame()->OnCommand(command::kProgressTime);
   EXPECT_NE(OnScreen().copy(bar), plain);
 
   // So is a line redrawn with the autoscroll underline.
@@ -356,7 +356,7 @@ TEST_F(ReaderAppTest, PositionSurvivesRestartAndRecentFilesListWhatWasRead) {
     EXPECT_TRUE(action->isEnabled());
   }
   EXPECT_EQ(items, (std::vector<std::string>{"a.txt", "b.txt"}));
-  EXPECT_EQ(recent->actions()[1]->data().toUInt(), cmd::kFirstRecentFile + 1);
+  EXPECT_EQ(recent->actions()[1]->data().toUInt(), command::kFirstRecentFile + 1);
   recent->actions()[1]->trigger();
   EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: b.txt");
   EXPECT_TRUE(shown_.empty());
@@ -635,18 +635,18 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   EXPECT_EQ(options[0], "Fullscreen");
   EXPECT_EQ(options[4], "Progress bar");
   EXPECT_EQ(options[8], "Dictionaries");
-  EXPECT_EQ(frame->Action(cmd::kFindNext)->shortcuts().size(), 2);
-  EXPECT_EQ(frame->Action(cmd::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
+  EXPECT_EQ(frame->Action(command::kFindNext)->shortcuts().size(), 2);
+  EXPECT_EQ(frame->Action(command::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
 
   // Fullscreen: the command bar goes and comes back, the item shows the state.
-  frame->OnCommand(cmd::kFullscreen);
+  frame->OnCommand(command::kFullscreen);
   items(frame->OptionsMenu());
-  EXPECT_TRUE(frame->Action(cmd::kFullscreen)->isChecked());
+  EXPECT_TRUE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->isFullScreen());
   EXPECT_FALSE(frame->CommandBar()->isVisible());
-  frame->OnCommand(cmd::kFullscreen);
+  frame->OnCommand(command::kFullscreen);
   items(frame->OptionsMenu());
-  EXPECT_FALSE(frame->Action(cmd::kFullscreen)->isChecked());
+  EXPECT_FALSE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->CommandBar()->isVisible());
 }
 
