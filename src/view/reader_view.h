@@ -154,6 +154,8 @@ class ReaderView {
   Rect StatusRect() const;
 
   // Navigation (reader_view_commands.cpp).
+  enum class Toward { kStart, kEnd };
+  bool Step(Toward toward, bool jump, bool (*layout)(LineFormatter& formatter, DrawContext& dc));
   bool LineForward();
   bool LineBackward();
   bool StartOfFile();

@@ -112,70 +112,58 @@ void ReaderView::PageChanged() {
   host_->Invalidate(nullptr);
 }
 
-bool ReaderView::LineForward() {
-  if (!formatter_ || formatter_->AtEnd() || formatter_->Lines().size() < 2) return false;
+// The line, page, start and end steps share their frame: nothing at the end of the book they
+// move towards, else the page is laid out anew by `layout`, the popup goes and bookmark
+// stepping starts again from the new page. Start and end are jumps, remembered for Back.
+bool ReaderView::Step(Toward toward, bool jump, bool (*layout)(LineFormatter& formatter, DrawContext& dc)) {
+  if (!formatter_ || (toward == Toward::kEnd ? formatter_->AtEnd() : formatter_->AtStart())) return false;
   DrawContext dc;
   if (!OpenContext(dc, nullptr)) return false;
-  const bool moved = formatter_->LayoutFrom(dc, formatter_->Lines()[1].start);
+  if (jump) PushHistory();
+  const bool moved = layout(*formatter_, dc);
   PageChanged();
   lastListIndex_ = -1;
   return moved;
+}
+
+bool ReaderView::LineForward() {
+  if (formatter_ && formatter_->Lines().size() < 2) return false;  // a page without lines has none to step by
+  return Step(Toward::kEnd, false, [](LineFormatter& formatter, DrawContext& dc) {
+    return formatter.LayoutFrom(dc, formatter.Lines()[1].start);
+  });
 }
 
 bool ReaderView::LineBackward() {
-  if (!formatter_ || formatter_->AtStart() || formatter_->Lines().size() < 2) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  const LineArray& lines = formatter_->Lines();
-  const TextPosition lastLine = lines[lines.size() - 2].start;  // the line before the end marker
-  const TextPosition top = formatter_->Top();
-  const bool moved = formatter_->LayoutEndingAt(dc, lastLine, top);
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  if (formatter_ && formatter_->Lines().size() < 2) return false;
+  return Step(Toward::kStart, false, [](LineFormatter& formatter, DrawContext& dc) {
+    const LineArray& lines = formatter.Lines();
+    const TextPosition lastLine = lines[lines.size() - 2].start;  // the line before the end marker
+    const TextPosition top = formatter.Top();
+    return formatter.LayoutEndingAt(dc, lastLine, top);
+  });
 }
 
 bool ReaderView::PageForward() {
-  if (!formatter_ || formatter_->AtEnd()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  const bool moved = formatter_->NextPage(dc);
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kEnd, false, [](LineFormatter& formatter, DrawContext& dc) { return formatter.NextPage(dc); });
 }
 
 bool ReaderView::PageBackward() {
-  if (!formatter_ || formatter_->AtStart()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  const TextPosition top = formatter_->Top();
-  const bool moved = formatter_->LayoutEndingAt(dc, top, TextPosition());
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kStart, false, [](LineFormatter& formatter, DrawContext& dc) {
+    const TextPosition top = formatter.Top();
+    return formatter.LayoutEndingAt(dc, top, TextPosition());
+  });
 }
 
 bool ReaderView::StartOfFile() {
-  if (!formatter_ || formatter_->AtStart()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  PushHistory();
-  const bool moved = formatter_->LayoutFrom(dc, TextPosition(0, 0, formatter_->Top().part));
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kStart, true, [](LineFormatter& formatter, DrawContext& dc) {
+    return formatter.LayoutFrom(dc, TextPosition(0, 0, formatter.Top().part));
+  });
 }
 
 bool ReaderView::EndOfFile() {
-  if (!formatter_ || formatter_->AtEnd()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  PushHistory();
-  const bool moved = formatter_->LayoutEndingAt(dc, formatter_->DocumentEnd(), TextPosition());
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kEnd, true, [](LineFormatter& formatter, DrawContext& dc) {
+    return formatter.LayoutEndingAt(dc, formatter.DocumentEnd(), TextPosition());
+  });
 }
 
 void ReaderView::GoTo(const TextPosition& position) {
