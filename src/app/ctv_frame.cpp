@@ -51,7 +51,7 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 CTVFrame::CTVFrame(ReaderApp* app) : app_(app) {
   setObjectName(QStringLiteral("CTVFrame"));
-  widget_ = new ReaderWidget(this, [app](uint32_t id) { app->QueueCommand(id); });
+  widget_ = new ReaderWidget(this, &app->Queue());
   widget_->setObjectName(QStringLiteral("ReaderWindow"));  // the first pane, 0xE900
   setCentralWidget(widget_);
   setFocusProxy(widget_);

@@ -12,6 +12,7 @@
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/virtual_key.h"
+#include "view/command_queue.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -24,8 +25,7 @@ QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()
 
 }  // namespace
 
-ReaderWidget::ReaderWidget(QWidget* parent, CommandSink queueCommand)
-    : QWidget(parent), queueCommand_(std::move(queueCommand)) {
+ReaderWidget::ReaderWidget(QWidget* parent, CommandQueue* commands) : QWidget(parent), commands_(commands) {
   setFocusPolicy(Qt::StrongFocus);
   // The view paints every pixel itself; nothing is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -129,8 +129,10 @@ void ReaderWidget::ReleaseDc(DeviceContext* dc) {
 }
 
 void ReaderWidget::QueueCommand(uint32_t command) {
-  if (queueCommand_) queueCommand_(command);
+  if (commands_) commands_->Push(command);
 }
+
+bool ReaderWidget::LastQueuedCommand(uint32_t* command) const { return commands_ && commands_->Last(command); }
 
 void ReaderWidget::Beep() { QApplication::beep(); }
 

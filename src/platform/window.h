@@ -62,6 +62,8 @@ class WindowHost {
 
   // Hands a command to the program's pending-command queue; it runs on a later idle turn.
   virtual void QueueCommand(uint32_t command) = 0;
+  // The command queued last that still waits there, whoever queued it; false when none waits.
+  virtual bool LastQueuedCommand(uint32_t* command) const = 0;
   virtual void Beep() = 0;
   virtual bool SetClipboardText(const std::u16string& text) = 0;
   virtual std::u16string ClipboardText() const = 0;
@@ -90,7 +92,7 @@ class OffscreenHost : public WindowHost {
   void Validate() { update_ = Rect(); }
 
   const std::map<uint32_t, uint32_t>& Timers() const { return timers_; }  // id → period
-  std::vector<uint32_t> TakeCommands();                                   // and forget them
+  std::vector<uint32_t> TakeCommands();  // as the queue runs them: they no longer wait
   int BeepCount() const { return beeps_; }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   void SetMessageBoxAnswer(int answer) { answer_ = answer; }
@@ -110,6 +112,7 @@ class OffscreenHost : public WindowHost {
   DeviceContext* GetDc() override;
   void ReleaseDc(DeviceContext* dc) override;
   void QueueCommand(uint32_t command) override { commands_.push_back(command); }
+  bool LastQueuedCommand(uint32_t* command) const override;
   void Beep() override { ++beeps_; }
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override { return clipboard_; }

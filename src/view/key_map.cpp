@@ -2,8 +2,8 @@
 
 #include "platform/settings.h"
 #include "platform/utf.h"
+#include "platform/window.h"
 #include "view/command_ids.h"
-#include "view/command_queue.h"
 
 namespace korvo {
 
@@ -180,24 +180,28 @@ void KeyMap::GrabButtons(HotKeyOwner* newOwner) {
 
 HotKeyOwner* KeyMap::ButtonOwner() { return owner; }
 
-bool KeyInput::KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, CommandQueue& queue) {
+bool KeyInput::KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, WindowHost& host) {
   if (options.autoRepeatLimit && anyKey_ && tick - lastKeyTick_ < 200) return true;  // ignored entirely
   lastKeyTick_ = tick;
   anyKey_ = true;
   if (code == kSpace) return false;
   const int32_t command = KeyMap::Lookup(code, options.rotateButtons ? options.orientation : 0);
   if (command == KeyMap::kUnbound) return false;
-  uint32_t last;
-  if (autoRepeat && queue.Last(&last) && last == static_cast<uint32_t>(command)) return true;
-  queue.Push(static_cast<uint32_t>(command));
+  Queue(static_cast<uint32_t>(command), autoRepeat, host);
   return true;
 }
 
-bool KeyInput::HotKey(uint32_t code, CommandQueue& queue) {
+bool KeyInput::HotKey(uint32_t code, WindowHost& host) {
   const int32_t command = KeyMap::Lookup(code, 0);
   if (command == KeyMap::kUnbound) return false;
-  queue.Push(static_cast<uint32_t>(command));
+  host.QueueCommand(static_cast<uint32_t>(command));
   return true;
+}
+
+void KeyInput::Queue(uint32_t command, bool autoRepeat, WindowHost& host) {
+  uint32_t last;
+  if (autoRepeat && host.LastQueuedCommand(&last) && last == command) return;
+  host.QueueCommand(command);
 }
 
 }  // namespace korvo

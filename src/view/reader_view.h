@@ -17,7 +17,6 @@
 #include "layout/rotated_surface.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
-#include "view/command_queue.h"
 #include "view/display_settings.h"
 #include "view/key_map.h"
 #include "view/status_bar.h"
@@ -179,12 +178,6 @@ class ReaderView {
   void KeepInput();
   void ClearInput();
 
-  // Commands queued by the view, mirrored until they come back, so a held key does not pile
-  // up copies of a command that still waits.
-  void Queue(uint32_t command);
-  void ForwardQueued(size_t before);
-  void CommandArrived(uint32_t command);
-
   void PaintColumn(DrawContext& dc, const Rect& update, const Rect& columnRect, const ColumnView& lines,
                    int32_t margin, bool drawBookmarks);
   void PaintLine(DrawContext& dc, const Rect& lineRect, int32_t margin, const LayoutLine& line);
@@ -226,7 +219,6 @@ class ReaderView {
   uint32_t autoscrollTimer_ = 0;
 
   KeyInput keyInput_;
-  CommandQueue queued_;
   bool spaceRepeat_ = false;     // the last Space key press was an auto-repeat
   bool spaceSwallowed_ = false;  // ... or fell within the repeat limit
   HotKeyOwner* buttonOwner_ = nullptr;

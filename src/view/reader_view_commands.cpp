@@ -56,7 +56,6 @@ int32_t Digits(const std::u16string& text, size_t* at) {
 
 bool ReaderView::OnCommand(uint32_t id) {
   if (!IsAutoscrollCommand(id)) StopAutoscroll();
-  CommandArrived(id);
   switch (id) {
     case command::kLineForward: LineForward(); return true;
     case command::kLineBackward: LineBackward(); return true;
@@ -367,37 +366,9 @@ void ReaderView::OnTimer(uint32_t id) {
 
 // ---- keys and buttons ----
 
-void ReaderView::Queue(uint32_t command) {
-  queued_.Push(command);
-  host_->QueueCommand(command);
-}
-
-void ReaderView::ForwardQueued(size_t before) {
-  uint32_t command;
-  if (queued_.Size() > before && queued_.Last(&command)) host_->QueueCommand(command);
-}
-
-void ReaderView::CommandArrived(uint32_t command) {
-  // The queue runs in order: whatever the view queued before this command has run too.
-  CommandQueue rest;
-  uint32_t c;
-  bool found = false;
-  while (queued_.Pop(&c)) {
-    if (found) {
-      rest.Push(c);
-    } else if (c == command) {
-      found = true;
-    }
-  }
-  if (!found) return;  // not one of ours; but then nothing was dropped either
-  queued_ = rest;
-}
-
 bool ReaderView::OnKeyDown(uint32_t virtualKey, bool autoRepeat) {
   const KeyInput::Options options{settings_.autoRepeatLimit, settings_.rotateButtons, settings_.orientation};
-  const size_t before = queued_.Size();
-  const bool handled = keyInput_.KeyDown(virtualKey, autoRepeat, TickCount(), options, queued_);
-  ForwardQueued(before);
+  const bool handled = keyInput_.KeyDown(virtualKey, autoRepeat, TickCount(), options, *host_);
   if (virtualKey == kSpaceKey) {
     spaceRepeat_ = autoRepeat;
     spaceSwallowed_ = handled;
@@ -405,12 +376,7 @@ bool ReaderView::OnKeyDown(uint32_t virtualKey, bool autoRepeat) {
   return handled;
 }
 
-bool ReaderView::OnHotKey(uint32_t code) {
-  const size_t before = queued_.Size();
-  const bool handled = keyInput_.HotKey(code, queued_);
-  ForwardQueued(before);
-  return handled;
-}
+bool ReaderView::OnHotKey(uint32_t code) { return keyInput_.HotKey(code, *host_); }
 
 // ---- the typed command line ----
 
@@ -420,7 +386,7 @@ bool ReaderView::OnChar(char16_t ch) {
   spaceRepeat_ = spaceSwallowed_ = false;
   if (ch == 8) {
     if (inputText_.empty()) {
-      Queue(command::kBack);
+      host_->QueueCommand(command::kBack);
       return true;
     }
     inputText_.pop_back();
@@ -430,12 +396,10 @@ bool ReaderView::OnChar(char16_t ch) {
     if (swallowed) return true;
     const int32_t bound = KeyMap::Lookup(kSpaceKey, settings_.rotateButtons ? settings_.orientation : 0);
     if (bound <= 0) return true;
-    uint32_t last;
-    if (repeat && queued_.Last(&last) && last == static_cast<uint32_t>(bound)) return true;
-    Queue(static_cast<uint32_t>(bound));
+    KeyInput::Queue(static_cast<uint32_t>(bound), repeat, *host_);
     return true;
   } else if (ch == u'/' && inputText_.empty()) {
-    Queue(command::kFind);
+    host_->QueueCommand(command::kFind);
     return true;
   } else if (ch < 32) {
     return false;

@@ -278,15 +278,12 @@ TEST_F(ReaderViewCommandsTest, KeysAndButtonsQueueTheirCommands) {
   host.TakeCommands();
   EXPECT_TRUE(view->OnKeyDown(0x28, false));  // Down
   EXPECT_TRUE(view->OnKeyDown(0x28, true));   // held: the copy still waits
-  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
-  view->OnCommand(command::kPageForward);  // the queue hands it over
-  EXPECT_TRUE(view->OnKeyDown(0x28, true));
-  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
-
-  // Space goes to the character handler, which drops a repeat while the command waits.
+  // Space goes to the character handler, which drops a repeat while the command waits too.
   EXPECT_FALSE(view->OnKeyDown(0x20, true));
   view->OnChar(u' ');
-  EXPECT_TRUE(host.TakeCommands().empty());
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
+  EXPECT_TRUE(view->OnKeyDown(0x28, true));  // the queue has run it: the repeat counts
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
   EXPECT_FALSE(view->OnKeyDown(0x41, false)) << "an unbound key";
 
   // With the screen turned the arrows turn too; "RotateButtons" read at construction.
@@ -298,6 +295,26 @@ TEST_F(ReaderViewCommandsTest, KeysAndButtonsQueueTheirCommands) {
   EXPECT_TRUE(view->OnHotKey(0xC3));
   EXPECT_FALSE(view->OnHotKey(0xC4));
   EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kNextSection}));
+}
+
+// A held key's repeat is measured against the program's queue itself: what was queued last and
+// still waits there, whoever queued it and whatever reached the view meanwhile.
+TEST_F(ReaderViewCommandsTest, ARepeatLooksAtTheLastCommandWaitingInTheQueue) {
+  OffscreenHost host(300, 200);
+  auto view = Show(host, Write("long.txt", Paragraphs(100)));
+  host.TakeCommands();
+  view->OnKeyDown(0x28, false);
+  view->OnCommand(command::kPageForward);  // the same command from elsewhere; the queued copy still waits
+  view->OnKeyDown(0x28, true);
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
+
+  view->OnKeyDown(0x28, false);
+  host.QueueCommand(command::kContents);  // queued behind it by someone else
+  view->OnKeyDown(0x28, true);
+  view->OnKeyDown(0x20, true);  // and the repeat after it is the copy that waits
+  view->OnChar(u' ');
+  EXPECT_EQ(host.TakeCommands(),
+            (std::vector<uint32_t>{command::kPageForward, command::kContents, command::kPageForward}));
 }
 
 // A window that can hold the hardware buttons.
