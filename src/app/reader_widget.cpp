@@ -13,6 +13,7 @@
 #include "app/message_box.h"
 #include "app/virtual_key.h"
 #include "view/command_queue.h"
+#include "view/key_map.h"
 #include "view/reader_view.h"
 
 namespace korvo {

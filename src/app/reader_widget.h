@@ -14,7 +14,6 @@
 #include <set>
 
 #include "platform/window.h"
-#include "view/key_map.h"
 
 namespace korvo {
 
@@ -46,6 +45,7 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   void SetCapture() override;
   void ReleaseCapture() override;
   bool HasCapture() const override;
+  HotKeyOwner* HotKeys() override { return this; }
   DeviceContext* BeginPaint(PaintInfo* paint) override;
   void EndPaint(PaintInfo* paint) override;
   DeviceContext* GetDc() override;

@@ -32,6 +32,14 @@ constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
+// Where the bound hardware buttons are registered as hot keys while a window holds them.
+class HotKeyOwner {
+ public:
+  virtual ~HotKeyOwner() = default;
+  virtual void RegisterHotKey(uint32_t code) = 0;
+  virtual void UnregisterHotKey(uint32_t code) = 0;
+};
+
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -51,6 +59,8 @@ class WindowHost {
   virtual void SetCapture() = 0;  // mouse moves and releases come here until released
   virtual void ReleaseCapture() = 0;
   virtual bool HasCapture() const = 0;
+  // The window's hold on the hardware buttons; null for a window that cannot take them.
+  virtual HotKeyOwner* HotKeys() = 0;
 
   // A context for one paint, clipped to the update rectangle, which counts as painted after
   // EndPaint.
@@ -107,6 +117,7 @@ class OffscreenHost : public WindowHost {
   void SetCapture() override { capture_ = true; }
   void ReleaseCapture() override { capture_ = false; }
   bool HasCapture() const override { return capture_; }
+  HotKeyOwner* HotKeys() override { return nullptr; }
   DeviceContext* BeginPaint(PaintInfo* paint) override;
   void EndPaint(PaintInfo* paint) override;
   DeviceContext* GetDc() override;

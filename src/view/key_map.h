@@ -7,15 +7,8 @@
 
 namespace korvo {
 
+class HotKeyOwner;
 class WindowHost;
-
-// Where the bound hardware buttons are registered while a window holds them.
-class HotKeyOwner {
- public:
-  virtual ~HotKeyOwner() = default;
-  virtual void RegisterHotKey(uint32_t code) = 0;
-  virtual void UnregisterHotKey(uint32_t code) = 0;
-};
 
 struct KeyAction {
   const char16_t* name;

@@ -82,7 +82,7 @@ void ReaderView::FirstShow() {
   clientRect_ = host_->ClientRect();
   MeasureStatusHeight();  // before the first layout, so the first page already leaves room for the bar
   Relayout();
-  buttonOwner_ = dynamic_cast<HotKeyOwner*>(host_);
+  buttonOwner_ = host_->HotKeys();
   if (buttonOwner_) KeyMap::GrabButtons(buttonOwner_);
   host_->SetTimer(kSavePositionTimer, kSavePositionPeriod);
   UpdateStatusTimer();

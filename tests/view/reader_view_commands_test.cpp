@@ -321,6 +321,7 @@ TEST_F(ReaderViewCommandsTest, ARepeatLooksAtTheLastCommandWaitingInTheQueue) {
 class ButtonHost : public OffscreenHost, public HotKeyOwner {
  public:
   ButtonHost() : OffscreenHost(300, 200) {}
+  HotKeyOwner* HotKeys() override { return this; }
   void RegisterHotKey(uint32_t code) override { held.push_back(code); }
   void UnregisterHotKey(uint32_t code) override { held.erase(std::find(held.begin(), held.end(), code)); }
   std::vector<uint32_t> held;
