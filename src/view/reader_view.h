@@ -24,7 +24,7 @@
 namespace korvo {
 
 class Book;
-class BookmarkStore;
+class BookmarkList;
 class DrawContext;
 
 class ReaderView {
@@ -146,7 +146,7 @@ class ReaderView {
   enum class Parsed { kText, kIncomplete, kPercent, kParagraph, kLocation };
 
   bool OpenContext(DrawContext& dc, PaintInfo* paint);
-  BookmarkStore* Bookmarks() const;
+  const BookmarkList* Bookmarks() const;
   void MeasureStatusHeight();
   void InvalidateLogical(const Rect& rect);
   StatusBar::Source StatusSource() const;

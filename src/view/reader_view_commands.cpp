@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "bookmarks/bookmark_store.h"
 #include "document/book.h"
+#include "document/book_record.h"
+#include "document/bookmark_list.h"
 #include "layout/draw_context.h"
 #include "layout/font_cache.h"
 #include "platform/clock.h"
@@ -181,43 +182,43 @@ void ReaderView::Show(const TextPosition& position) {
 }
 
 void ReaderView::NextSection() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const TextPosition e = formatter_->End();
   if (e >= formatter_->DocumentEnd()) return;
-  const auto& entries = store->Entries();
-  int32_t i = store->FindEntry(e, BookmarkStore::ContentsAtOrAfter);
+  int32_t i = store->FindEntry(e, BookmarkList::ContentsAtOrAfter);
   if (i >= store->EntryCount()) return;
-  if (entries[i].position == e && i + 1 < store->EntryCount()) ++i;
-  if (entries[i].position <= e) return;
+  if (store->EntryAt(i).position == e && i + 1 < store->EntryCount()) ++i;
+  const TextPosition target = store->EntryAt(i).position;
+  if (target <= e) return;
   PushHistory();
-  Show(entries[i].position);
+  Show(target);
 }
 
 void ReaderView::PreviousSection() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const TextPosition t = formatter_->Top();
   if (t <= TextPosition()) return;
   if (store->EntryCount() == 0) return;
-  const auto& entries = store->Entries();
-  int32_t i = store->FindEntry(t, BookmarkStore::ContentsAtOrBefore);
-  if (i > 0 && entries[i].position == t) {
+  int32_t i = store->FindEntry(t, BookmarkList::ContentsAtOrBefore);
+  if (i > 0 && store->EntryAt(i).position == t) {
     do {
       --i;
-    } while (i >= 0 && entries[i].IsBookmark());
+    } while (i >= 0 && store->EntryAt(i).bookmark);
     if (i < 0) {
       StartOfFile();
       return;
     }
   }
-  if (entries[i].position >= t) return;
+  const TextPosition target = store->EntryAt(i).position;
+  if (target >= t) return;
   PushHistory();
-  Show(entries[i].position);
+  Show(target);
 }
 
 void ReaderView::NextBookmark() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const int32_t count = store->EntryCount();
   if (lastListIndex_ >= 0 && lastListIndex_ < count - 1) {
@@ -226,16 +227,15 @@ void ReaderView::NextBookmark() {
   }
   if (formatter_->AtEnd()) return;
   const TextPosition e = formatter_->End();
-  int32_t i = store->FindEntry(e, BookmarkStore::FirstAtOrAfter);
+  int32_t i = store->FindEntry(e, BookmarkList::FirstAtOrAfter);
   if (i >= count) return;
-  const auto& entries = store->Entries();
-  if (entries[i].position == e && i < count - 1) ++i;
-  if (entries[i].position <= e) return;
+  if (store->EntryAt(i).position == e && i < count - 1) ++i;
+  if (store->EntryAt(i).position <= e) return;
   ShowEntry(i);
 }
 
 void ReaderView::PreviousBookmark() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const int32_t count = store->EntryCount();
   if (lastListIndex_ > 0 && lastListIndex_ < count) {
@@ -244,21 +244,20 @@ void ReaderView::PreviousBookmark() {
   }
   if (formatter_->AtStart() || count == 0) return;
   const TextPosition t = formatter_->Top();
-  int32_t i = store->FindEntry(t, BookmarkStore::LastAtOrBefore);
-  const auto& entries = store->Entries();
-  if (entries[i].position == t && i > 0) --i;
-  if (entries[i].position >= t) return;
+  int32_t i = store->FindEntry(t, BookmarkList::LastAtOrBefore);
+  if (store->EntryAt(i).position == t && i > 0) --i;
+  if (store->EntryAt(i).position >= t) return;
   ShowEntry(i);
 }
 
 void ReaderView::ShowEntry(int32_t index) {
-  BookmarkStore* store = Bookmarks();
-  const BookmarkEntry& entry = store->Entries()[index];
+  const BookmarkList* store = Bookmarks();
+  const BookmarkList::Entry entry = store->EntryAt(index);
   PushHistory();
   Show(entry.position);
   lastListIndex_ = index;
   Point at;
-  if (entry.IsBookmark() && PlaceOf(entry.position, &at)) ShowNote(at, store->EntryText(index, book_.get()));
+  if (entry.bookmark && PlaceOf(entry.position, &at)) ShowNote(at, store->EntryText(index, book_.get()));
 }
 
 bool ReaderView::PlaceOf(const TextPosition& position, Point* at) const {
