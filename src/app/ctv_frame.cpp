@@ -182,7 +182,9 @@ void CTVFrame::BuildCommandBar() {
 }
 
 void CTVFrame::OnCommand(uint32_t id) {
-  Guarded([&] {
+  char doing[40];
+  std::snprintf(doing, sizeof doing, "carrying out command %u", static_cast<unsigned>(id));
+  Guarded(doing, [&] {
     if (!(view_ && view_->OnCommand(id))) OnFrameCommand(id);
   });
   UpdateToolbar();
