@@ -59,7 +59,7 @@ class ReaderViewCommandsTest : public ::testing::Test {
   static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
   static int32_t Get(const char16_t* name) { return Settings::GetInt(param::kSection, name, -12345); }
 
-  std::u16string Write(const std::string& name, const std::string& bytes) { return dir.WriteFile16(name, bytes); }
+  std::u16string Write(const std::string& name, const std::string& bytes) { return dir_.WriteFile16(name, bytes); }
   std::unique_ptr<ReaderView> Show(OffscreenHost& host, const std::u16string& path) {
     auto view = std::make_unique<ReaderView>(&host);
     view->FirstShow();
@@ -74,8 +74,8 @@ class ReaderViewCommandsTest : public ::testing::Test {
   }
   static TextPosition Top(ReaderView& view) { return view.Formatter()->Top(); }
 
-  testing::TempRegistry registry;
-  testing::TempDir dir;
+  testing::TempRegistry registry_;
+  testing::TempDir dir_;
 };
 
 TEST_F(ReaderViewCommandsTest, LineAndPageStepsAndTheEnds) {
