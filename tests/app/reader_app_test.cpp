@@ -263,6 +263,20 @@ TEST_F(ReaderAppTest, KeysQueueCommandsThatTurnPagesOnePerIdleTurn) {
   EXPECT_GT(third, second);
   EXPECT_GT(Position(), third);
 
+  // Held down, a key leaves one copy of its command waiting in the queue, Space's too.
+  auto hold = [&](int key, const QString& text) {
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+    QCoreApplication::sendEvent(widget, &repeat);
+  };
+  Press(Qt::Key_PageDown);
+  for (int i = 0; i < 5; ++i) hold(Qt::Key_PageDown, QString());
+  hold(Qt::Key_Space, QStringLiteral(" "));
+  EXPECT_EQ(app_->Queue().Size(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty(); }));
+  hold(Qt::Key_PageDown, QString());
+  EXPECT_EQ(app_->Queue().Size(), 1u) << "once the copy has run, the key counts again";
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty(); }));
+
   // Home is "Start of file".
   Press(Qt::Key_Home);
   ASSERT_TRUE(RunUntil([&] { return Position() == first; }));
