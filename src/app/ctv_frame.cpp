@@ -24,6 +24,7 @@
 #include "platform/settings.h"
 #include "platform/utf.h"
 #include "sources/file_names.h"
+#include "view/command_ids.h"
 #include "view/key_map.h"
 #include "view/reader_view.h"
 
@@ -50,7 +51,7 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 CTVFrame::CTVFrame(ReaderApp* app) : app_(app) {
   setObjectName(QStringLiteral("CTVFrame"));
-  widget_ = new ReaderWidget(this, [app](uint32_t id) { app->QueueCommand(id); });
+  widget_ = new ReaderWidget(this, &app->Queue());
   widget_->setObjectName(QStringLiteral("ReaderWindow"));  // the first pane, 0xE900
   setCentralWidget(widget_);
   setFocusProxy(widget_);
@@ -86,18 +87,18 @@ QAction* CTVFrame::AddItem(QMenu* menu, uint32_t id, const char* text, const cha
 void CTVFrame::BuildMenus() {
   tools_ = new QMenu(QStringLiteral("Tools"), this);
   tools_->setObjectName(QStringLiteral("Tools"));
-  AddItem(tools_, cmd::kCopy, "Copy", "Ctrl+C");
+  AddItem(tools_, command::kCopy, "Copy", "Ctrl+C");
   tools_->addSeparator();
-  AddItem(tools_, cmd::kFind, "Find...", "Ctrl+F");
-  QAction* findNext = AddItem(tools_, cmd::kFindNext, "Find next");
+  AddItem(tools_, command::kFind, "Find...", "Ctrl+F");
+  QAction* findNext = AddItem(tools_, command::kFindNext, "Find next");
   findNext->setShortcuts({QKeySequence(QStringLiteral("Ctrl+G")), QKeySequence(QStringLiteral("Ctrl+3"))});
   findNext->setShortcutContext(Qt::WindowShortcut);
   tools_->addSeparator();
-  AddItem(tools_, cmd::kBack, "Back", "Alt+Left");
-  AddItem(tools_, cmd::kForward, "Forward", "Alt+Right");
+  AddItem(tools_, command::kBack, "Back", "Alt+Left");
+  AddItem(tools_, command::kForward, "Forward", "Alt+Right");
   tools_->addSeparator();
-  AddItem(tools_, cmd::kAddBookmark, "Add bookmark...");
-  AddItem(tools_, cmd::kContents, "Contents...");
+  AddItem(tools_, command::kAddBookmark, "Add bookmark...");
+  AddItem(tools_, command::kContents, "Contents...");
   tools_->addSeparator();
   recent_ = tools_->addMenu(QStringLiteral("Recent Files"));
   recent_->setObjectName(QStringLiteral("Recent Files"));
@@ -105,33 +106,33 @@ void CTVFrame::BuildMenus() {
     RebuildRecentFiles();
     UpdateActions(recent_);
   });
-  AddItem(tools_, cmd::kOpen, "Open...", "Ctrl+O");
-  AddItem(tools_, cmd::kAbout, "About...");
-  AddItem(tools_, cmd::kExit, "Exit", "Ctrl+Q");
+  AddItem(tools_, command::kOpen, "Open...", "Ctrl+O");
+  AddItem(tools_, command::kAbout, "About...");
+  AddItem(tools_, command::kExit, "Exit", "Ctrl+Q");
 
   options_ = new QMenu(QStringLiteral("Options"), this);
   options_->setObjectName(QStringLiteral("Options"));
-  AddItem(options_, cmd::kFullscreen, "Fullscreen")->setCheckable(true);
+  AddItem(options_, command::kFullscreen, "Fullscreen")->setCheckable(true);
   options_->addSeparator();
-  AddItem(options_, cmd::kFileFormat, "File format...");
-  AddItem(options_, cmd::kDisplay, "Display...");
+  AddItem(options_, command::kFileFormat, "File format...");
+  AddItem(options_, command::kDisplay, "Display...");
   progress_ = options_->addMenu(QStringLiteral("Progress bar"));
   progress_->setObjectName(QStringLiteral("Progress bar"));
-  AddItem(progress_, cmd::kProgressEnable, "Enable")->setCheckable(true);
+  AddItem(progress_, command::kProgressEnable, "Enable")->setCheckable(true);
   progress_->addSeparator();
-  AddItem(progress_, cmd::kProgressChapter, "Chapter title")->setCheckable(true);
-  AddItem(progress_, cmd::kProgressPosition, "Position")->setCheckable(true);
-  AddItem(progress_, cmd::kProgressLength, "Document length")->setCheckable(true);
-  AddItem(progress_, cmd::kProgressSpeed, "Autoscroll speed")->setCheckable(true);
-  AddItem(progress_, cmd::kProgressTime, "Time")->setCheckable(true);
-  AddItem(progress_, cmd::kProgressBattery, "Battery")->setCheckable(true);
-  AddItem(options_, cmd::kColors, "Colors...");
-  AddItem(options_, cmd::kStyles, "Styles...");
-  AddItem(options_, cmd::kButtons, "Buttons...");
+  AddItem(progress_, command::kProgressChapterTitle, "Chapter title")->setCheckable(true);
+  AddItem(progress_, command::kProgressPosition, "Position")->setCheckable(true);
+  AddItem(progress_, command::kProgressDocumentLength, "Document length")->setCheckable(true);
+  AddItem(progress_, command::kProgressAutoscrollSpeed, "Autoscroll speed")->setCheckable(true);
+  AddItem(progress_, command::kProgressTime, "Time")->setCheckable(true);
+  AddItem(progress_, command::kProgressBattery, "Battery")->setCheckable(true);
+  AddItem(options_, command::kColors, "Colors...");
+  AddItem(options_, command::kStyles, "Styles...");
+  AddItem(options_, command::kButtons, "Buttons...");
   dictionaries_ = options_->addMenu(QStringLiteral("Dictionaries"));
   dictionaries_->setObjectName(QStringLiteral("Dictionaries"));
-  AddItem(dictionaries_, cmd::kDictionaryConfigure, "Configure...");
-  AddItem(options_, cmd::kGeneral, "General...");
+  AddItem(dictionaries_, command::kDictionaryConfigure, "Configure...");
+  AddItem(options_, command::kGeneral, "General...");
 
   for (QMenu* menu : {tools_, options_, progress_, dictionaries_}) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu); });
@@ -146,7 +147,7 @@ void CTVFrame::BuildCommandBar() {
   commandBar_->toggleViewAction()->setEnabled(false);
   addToolBar(Qt::TopToolBarArea, commandBar_);
 
-  for (auto [id, menu] : {std::pair<uint32_t, QMenu*>{cmd::kToolsMenu, tools_}, {cmd::kOptionsMenu, options_}}) {
+  for (auto [id, menu] : {std::pair<uint32_t, QMenu*>{command::kToolsMenu, tools_}, {command::kOptionsMenu, options_}}) {
     auto* button = new QToolButton(commandBar_);
     auto* action = new QAction(menu->title(), button);
     action->setData(static_cast<uint>(id));
@@ -164,13 +165,13 @@ void CTVFrame::BuildCommandBar() {
     const char* tip;  // none: no tooltip of its own
   };
   const Button buttons[] = {
-      {cmd::kOpen, "document-open", nullptr},
-      {cmd::kBack, "go-previous", "Back"},
-      {cmd::kForward, "go-next", "Forward"},
-      {cmd::kContents, "view-list-tree", "Table of contents and bookmarks..."},
-      {cmd::kAddBookmark, "bookmark-new", "Add a bookmark..."},
-      {cmd::kFind, "edit-find", "Find..."},
-      {cmd::kFindNext, "go-down-search", "Find next"},
+      {command::kOpen, "document-open", nullptr},
+      {command::kBack, "go-previous", "Back"},
+      {command::kForward, "go-next", "Forward"},
+      {command::kContents, "view-list-tree", "Table of contents and bookmarks..."},
+      {command::kAddBookmark, "bookmark-new", "Add a bookmark..."},
+      {command::kFind, "edit-find", "Find..."},
+      {command::kFindNext, "go-down-search", "Find next"},
   };
   for (const Button& b : buttons) {
     QAction* action = Action(b.id);
@@ -181,7 +182,9 @@ void CTVFrame::BuildCommandBar() {
 }
 
 void CTVFrame::OnCommand(uint32_t id) {
-  Guarded([&] {
+  char doing[40];
+  std::snprintf(doing, sizeof doing, "carrying out command %u", static_cast<unsigned>(id));
+  Guarded(doing, [&] {
     if (!(view_ && view_->OnCommand(id))) OnFrameCommand(id);
   });
   UpdateToolbar();
@@ -222,24 +225,24 @@ void CTVFrame::UpdateToolbar() {
 
 bool CTVFrame::OnFrameCommand(uint32_t id) {
   switch (id) {
-    case cmd::kFullscreen:
+    case command::kFullscreen:
       fullScreen_ = !fullScreen_;
       ApplyFullScreen(fullScreen_);
       return true;
-    case cmd::kOpen: RunOpenDialog(); return true;
-    case cmd::kExit: close(); return true;
-    case cmd::kToolsMenu:
-    case cmd::kOptionsMenu: ShowDropDown(id); return true;
-    case cmd::kStartupOpen:
+    case command::kOpen: RunOpenDialog(); return true;
+    case command::kExit: close(); return true;
+    case command::kToolsMenu:
+    case command::kOptionsMenu: ShowDropDown(id); return true;
+    case command::kStartupOpen:
       if (!StartupOpen(app_->CommandLine())) {
         app_->SetExitCode(1);
-        QMetaObject::invokeMethod(this, [this] { OnCommand(cmd::kExit); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { OnCommand(command::kExit); }, Qt::QueuedConnection);
       }
       return true;
     default: break;
   }
-  if (id >= cmd::kFirstRecentFile && id < cmd::kFirstRecentFile + cmd::kRecentFileCount) {
-    OpenRecentFile(id - cmd::kFirstRecentFile);
+  if (id >= command::kFirstRecentFile && id < command::kFirstRecentFile + command::kRecentFileCount) {
+    OpenRecentFile(id - command::kFirstRecentFile);
     return true;
   }
   return false;
@@ -247,17 +250,17 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
 
 bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
   switch (id) {
-    case cmd::kFullscreen:
+    case command::kFullscreen:
       *enabled = true;
       *checked = fullScreen_;
       return true;
-    case cmd::kOpen:
-    case cmd::kExit:
-    case cmd::kToolsMenu:
-    case cmd::kOptionsMenu: *enabled = true; return true;
+    case command::kOpen:
+    case command::kExit:
+    case command::kToolsMenu:
+    case command::kOptionsMenu: *enabled = true; return true;
     default: break;
   }
-  if (id >= cmd::kFirstRecentFile && id < cmd::kFirstRecentFile + cmd::kRecentFileCount) {
+  if (id >= command::kFirstRecentFile && id < command::kFirstRecentFile + command::kRecentFileCount) {
     *enabled = true;
     return true;
   }
@@ -278,7 +281,7 @@ void CTVFrame::ApplyFullScreen(bool on) {
 }
 
 void CTVFrame::ShowDropDown(uint32_t id) {
-  QMenu* menu = id == cmd::kToolsMenu ? tools_ : options_;
+  QMenu* menu = id == command::kToolsMenu ? tools_ : options_;
   QWidget* button = commandBar_->widgetForAction(Action(id));
   if (!button) button = commandBar_;
   menu->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -379,7 +382,7 @@ void CTVFrame::OnHandOver(const std::u16string& commandLine) {
 
 void CTVFrame::RebuildRecentFiles() {
   recentFiles_.clear();
-  const uint64_t newest = BookmarkStore::RecentFiles(&recentFiles_, cmd::kRecentFileCount);
+  const uint64_t newest = BookmarkStore::RecentFiles(&recentFiles_, command::kRecentFileCount);
   if (!recentFiles_.empty() && newest == recentStamp_ && recentBuilt_) return;
   recentStamp_ = newest;
   recentBuilt_ = true;
@@ -388,7 +391,7 @@ void CTVFrame::RebuildRecentFiles() {
   }
   recent_->clear();
   for (size_t i = 0; i < recentFiles_.size(); ++i) {
-    const uint32_t id = cmd::kFirstRecentFile + static_cast<uint32_t>(i);
+    const uint32_t id = command::kFirstRecentFile + static_cast<uint32_t>(i);
     QAction* action = recent_->addAction(Q(FileNameOfPath(recentFiles_[i])));
     action->setData(static_cast<uint>(id));
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -396,7 +399,7 @@ void CTVFrame::RebuildRecentFiles() {
   }
   if (recentFiles_.empty()) {
     QAction* none = recent_->addAction(QStringLiteral("No Files"));
-    none->setData(static_cast<uint>(cmd::kNoFiles));
+    none->setData(static_cast<uint>(command::kNoFiles));
     none->setEnabled(false);
   }
 }

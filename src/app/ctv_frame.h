@@ -21,40 +21,6 @@ class ReaderApp;
 class ReaderView;
 class ReaderWidget;
 
-namespace cmd {
-constexpr uint32_t kFullscreen = 32771;
-constexpr uint32_t kDisplay = 32773;
-constexpr uint32_t kFileFormat = 32774;
-constexpr uint32_t kBack = 32775;
-constexpr uint32_t kFind = 32776;
-constexpr uint32_t kFindNext = 32777;
-constexpr uint32_t kDictionaryConfigure = 32790;
-constexpr uint32_t kStartupOpen = 32792;
-constexpr uint32_t kColors = 32794;
-constexpr uint32_t kAddBookmark = 32796;
-constexpr uint32_t kContents = 32797;
-constexpr uint32_t kButtons = 32798;
-constexpr uint32_t kStyles = 32804;
-constexpr uint32_t kGeneral = 32808;
-constexpr uint32_t kForward = 32820;
-constexpr uint32_t kToolsMenu = 32822;
-constexpr uint32_t kOptionsMenu = 32823;
-constexpr uint32_t kProgressEnable = 32831;
-constexpr uint32_t kProgressPosition = 32832;
-constexpr uint32_t kProgressTime = 32833;
-constexpr uint32_t kProgressSpeed = 32834;
-constexpr uint32_t kProgressBattery = 32835;
-constexpr uint32_t kProgressLength = 32836;
-constexpr uint32_t kProgressChapter = 32837;
-constexpr uint32_t kOpen = 57601;
-constexpr uint32_t kCopy = 57634;
-constexpr uint32_t kAbout = 57664;
-constexpr uint32_t kExit = 57665;
-constexpr uint32_t kFirstRecentFile = 500;
-constexpr uint32_t kRecentFileCount = 8;
-constexpr uint32_t kNoFiles = 1;
-}  // namespace cmd
-
 class CTVFrame : public QMainWindow {
  public:
   explicit CTVFrame(ReaderApp* app);

@@ -26,6 +26,7 @@
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
+#include "view/command_ids.h"
 #include "view/key_map.h"
 
 namespace korvo {
@@ -151,7 +152,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   InstallSignalHandlers();
   // The book is opened only once the frame is on the screen.
   QMetaObject::invokeMethod(
-      frame_.get(), [this] { if (frame_ && !finished_) frame_->OnCommand(cmd::kStartupOpen); },
+      frame_.get(), [this] { if (frame_ && !finished_) frame_->OnCommand(command::kStartupOpen); },
       Qt::QueuedConnection);
   return StartResult::Running;
 }
@@ -195,7 +196,7 @@ void ReaderApp::OnSignal() {
   while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
   }
   if (frame_ && !finished_) {
-    frame_->OnCommand(cmd::kExit);
+    frame_->OnCommand(command::kExit);
   } else {
     OnFrameClosed();
   }

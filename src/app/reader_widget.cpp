@@ -12,6 +12,8 @@
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/virtual_key.h"
+#include "view/command_queue.h"
+#include "view/key_map.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -24,8 +26,7 @@ QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()
 
 }  // namespace
 
-ReaderWidget::ReaderWidget(QWidget* parent, CommandSink queueCommand)
-    : QWidget(parent), queueCommand_(std::move(queueCommand)) {
+ReaderWidget::ReaderWidget(QWidget* parent, CommandQueue* commands) : QWidget(parent), commands_(commands) {
   setFocusPolicy(Qt::StrongFocus);
   // The view paints every pixel itself; nothing is erased first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -129,8 +130,10 @@ void ReaderWidget::ReleaseDc(DeviceContext* dc) {
 }
 
 void ReaderWidget::QueueCommand(uint32_t command) {
-  if (queueCommand_) queueCommand_(command);
+  if (commands_) commands_->Push(command);
 }
+
+bool ReaderWidget::LastQueuedCommand(uint32_t* command) const { return commands_ && commands_->Last(command); }
 
 void ReaderWidget::Beep() { QApplication::beep(); }
 
@@ -168,7 +171,7 @@ void ReaderWidget::paintEvent(QPaintEvent* event) {
     if (UnionRects(pending_, area) == area) pending_ = Rect();
     if (!paintRect_.IsEmpty()) {
       painting_ = true;
-      Guarded([&] { view_->OnPaint(); });
+      Guarded("painting the page", [&] { view_->OnPaint(); });
       painting_ = false;
       dc_.reset();
       dcUsers_ = 0;
@@ -184,7 +187,7 @@ void ReaderWidget::paintEvent(QPaintEvent* event) {
 void ReaderWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   pending_ = ClientRect();
-  if (view_) Guarded([&] { view_->OnSize(kSizeRestored, width(), height()); });
+  if (view_) Guarded("fitting the page to the window", [&] { view_->OnSize(kSizeRestored, width(), height()); });
 }
 
 void ReaderWidget::keyPressEvent(QKeyEvent* event) {
@@ -193,14 +196,14 @@ void ReaderWidget::keyPressEvent(QKeyEvent* event) {
   if (code != 0) {
     // A held button arrives as a hot key; the window is the active one, or no key would reach it.
     if (KeyMap::IsButton(code) && HoldsHotKey(code)) {
-      Guarded([&] { view_->OnHotKey(code); });
+      Guarded("handling a button", [&] { view_->OnHotKey(code); });
       return;
     }
-    Guarded([&] { view_->OnKeyDown(code, event->isAutoRepeat()); });
+    Guarded("handling a key", [&] { view_->OnKeyDown(code, event->isAutoRepeat()); });
   }
   // As a translated key message would, the characters follow the key press.
   const QString text = event->text();
-  Guarded([&] {
+  Guarded("handling a typed character", [&] {
     for (QChar c : text) view_->OnChar(c.unicode());
   });
 }
@@ -208,17 +211,17 @@ void ReaderWidget::keyPressEvent(QKeyEvent* event) {
 void ReaderWidget::timerEvent(QTimerEvent* event) {
   auto it = timerIds_.find(event->timerId());
   if (it == timerIds_.end()) return QWidget::timerEvent(event);
-  if (view_) Guarded([&] { view_->OnTimer(it->second); });
+  if (view_) Guarded("handling a timer", [&] { view_->OnTimer(it->second); });
 }
 
 void ReaderWidget::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (view_) Guarded([&] { view_->OnSetFocus(); });
+  if (view_) Guarded("taking the focus", [&] { view_->OnSetFocus(); });
 }
 
 void ReaderWidget::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  if (view_) Guarded([&] { view_->OnKillFocus(); });
+  if (view_) Guarded("giving up the focus", [&] { view_->OnKillFocus(); });
 }
 
 // Tab is a key of the reader, not a way out of the page.

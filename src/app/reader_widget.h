@@ -14,17 +14,16 @@
 #include <set>
 
 #include "platform/window.h"
-#include "view/key_map.h"
 
 namespace korvo {
 
+class CommandQueue;
 class ReaderView;
 
 class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
  public:
-  using CommandSink = std::function<void(uint32_t command)>;
-
-  ReaderWidget(QWidget* parent, CommandSink queueCommand);
+  // `commands` is the program's pending-command queue (not owned; null: commands are dropped).
+  ReaderWidget(QWidget* parent, CommandQueue* commands);
   ~ReaderWidget() override;
 
   // The view that gets the events (not owned; null: the window paints white and ignores input).
@@ -46,11 +45,13 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   void SetCapture() override;
   void ReleaseCapture() override;
   bool HasCapture() const override;
+  HotKeyOwner* HotKeys() override { return this; }
   DeviceContext* BeginPaint(PaintInfo* paint) override;
   void EndPaint(PaintInfo* paint) override;
   DeviceContext* GetDc() override;
   void ReleaseDc(DeviceContext* dc) override;
   void QueueCommand(uint32_t command) override;
+  bool LastQueuedCommand(uint32_t* command) const override;
   void Beep() override;
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override;
@@ -76,7 +77,7 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   void FitPage();
 
   ReaderView* view_ = nullptr;
-  CommandSink queueCommand_;
+  CommandQueue* commands_;
   std::function<void()> paintObserver_;
   std::map<uint32_t, int> timers_;      // view's id → Qt timer id
   std::map<int, uint32_t> timerIds_;    // Qt timer id → view's id

@@ -284,6 +284,11 @@ void BookmarkStore::WriteBookmarks() {
   }
 }
 
+BookmarkList::Entry BookmarkStore::EntryAt(int32_t index) const {
+  const BookmarkEntry& e = entries_[index];
+  return Entry{e.position, e.level, e.IsBookmark()};
+}
+
 std::u16string BookmarkStore::EntryText(int32_t index, const Book* book) const {
   if (index < 0 || index >= EntryCount()) return std::u16string();
   const BookmarkEntry& e = entries_[index];

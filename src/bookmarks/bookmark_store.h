@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/book_record.h"
+#include "document/bookmark_list.h"
 #include "document/text_position.h"
 
 namespace korvo {
@@ -34,17 +35,8 @@ struct BookmarkEntry {
   bool IsBookmark() const { return flags & EntryBookmark; }
 };
 
-class BookmarkStore : public BookRecord {
+class BookmarkStore final : public BookRecord, public BookmarkList {
  public:
-  enum FindMode {
-    ContentsAtOrBefore = 0,
-    ContentsAtOrAfter = 1,
-    LastAtOrBefore = 2,
-    FirstAtOrAfter = 3,
-    InsertionPoint = 4,
-    BookmarkAtOrBefore = 5,
-  };
-
   explicit BookmarkStore(const std::u16string& path, RecordAccess access = RecordAccess::ReadWrite);
   ~BookmarkStore() override;
 
@@ -60,30 +52,32 @@ class BookmarkStore : public BookRecord {
   void NormaliseContentsLevels() override;
   TextPosition Position() const override { return position_; }
   bool SavePosition(const TextPosition& position) override;
+  const BookmarkList* Bookmarks() const override { return this; }
+  bool ReadOnly() const override { return access_ == RecordAccess::ReadOnly; }
 
   int32_t AddBookmark(const std::u16string& text, const TextPosition& position);
   void SetPosition(const TextPosition& position);
   bool WriteFileRecord();
   void WriteBookmarks();
 
-  std::u16string EntryText(int32_t index, const Book* book) const;
+  int32_t EntryCount() const override { return static_cast<int32_t>(entries_.size()); }
+  Entry EntryAt(int32_t index) const override;
+  std::u16string EntryText(int32_t index, const Book* book) const override;
+  int32_t FindEntry(const TextPosition& position, FindMode mode) const override;
+  int32_t BookmarkCount() const override { return bookmarkCount_; }
+  int32_t MarkCount() const override { return markCount_; }
+  bool HasBookmarkBetween(const TextPosition& from, const TextPosition& to) const override;
+  bool FirstBookmarkBetween(TextPosition* from, const TextPosition& to) const override;
+
   void MarkDeleted(int32_t index);
   void SetPendingText(int32_t index, const std::u16string& text);
   int32_t ApplyEdits(int32_t selected);
   void DiscardEdits();
 
-  int32_t FindEntry(const TextPosition& position, FindMode mode) const;
-  bool HasBookmarkBetween(const TextPosition& from, const TextPosition& to) const;
-  bool FirstBookmarkBetween(TextPosition* from, const TextPosition& to) const;
-
   const std::vector<BookmarkEntry>& Entries() const { return entries_; }
-  int32_t EntryCount() const { return static_cast<int32_t>(entries_.size()); }
-  int32_t BookmarkCount() const { return bookmarkCount_; }
-  int32_t MarkCount() const { return markCount_; }
   bool Changed() const { return changed_; }
   const std::u16string& Path() const { return path_; }
   const std::u16string& FileName() const { return fileName_; }
-  bool ReadOnly() const { return access_ == RecordAccess::ReadOnly; }
 
   // Registry-wide: the path read most recently (empty when none), the newest paths first
   // (returns the newest record's time), and the records beyond the `keep` newest removed

@@ -8,6 +8,8 @@
 
 namespace korvo {
 
+class BookmarkList;
+
 class BookRecord {
  public:
   virtual ~BookRecord() = default;
@@ -21,6 +23,11 @@ class BookRecord {
   virtual TextPosition Position() const = 0;
   // Writes the position (and whatever else changed); false when that did not reach the store.
   virtual bool SavePosition(const TextPosition& position) = 0;
+  // The contents entries and bookmarks, for the reader to step through and mark; null for a
+  // record that keeps none.
+  virtual const BookmarkList* Bookmarks() const { return nullptr; }
+  // A record that is only looked at: neither it nor the other records are written.
+  virtual bool ReadOnly() const { return false; }
 };
 
 }  // namespace korvo

@@ -111,7 +111,7 @@ class QtFont : public Font {
 
   LogFont description_;
   TextMetrics metrics_;
-  QtParts* qt_ = nullptr;
+  std::unique_ptr<QtParts> qt_;
   int32_t pixelSize_ = 12;
   int32_t underlineOffset_ = 0;
   int32_t strikeOutOffset_ = 0;
@@ -132,7 +132,7 @@ QtFont::QtFont(const LogFont& description) : description_(description) {
     metrics_.height = metrics_.ascent + metrics_.descent;
     metrics_.aveCharWidth = metrics_.maxCharWidth = std::max(1, pixelSize_ / 2);
   } else {
-    qt_ = new QtParts;
+    qt_ = std::make_unique<QtParts>();
     QFont& font = qt_->font;
     font.setFamilies({QString::fromUtf16(description.faceName)});
     font.setWeight(QFont::Weight(weight));
@@ -178,7 +178,7 @@ QtFont::QtFont(const LogFont& description) : description_(description) {
 
 QtFont::~QtFont() {
   // Qt's font engines die with the application; after that the parts are left to the exit.
-  if (GuiAvailable()) delete qt_;
+  if (!GuiAvailable()) (void)qt_.release();
 }
 
 std::u16string QtFont::ResolvedFace() const {

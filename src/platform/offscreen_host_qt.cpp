@@ -18,6 +18,12 @@ void OffscreenHost::Resize(int32_t width, int32_t height) {
 
 std::vector<uint32_t> OffscreenHost::TakeCommands() { return std::exchange(commands_, {}); }
 
+bool OffscreenHost::LastQueuedCommand(uint32_t* command) const {
+  if (commands_.empty()) return false;
+  *command = commands_.back();
+  return true;
+}
+
 Rect OffscreenHost::ClientRect() const { return {0, 0, image_->Width(), image_->Height()}; }
 
 void OffscreenHost::Invalidate(const Rect* rect) {

@@ -32,6 +32,14 @@ constexpr int kIdCancel = 2;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
+// Where the bound hardware buttons are registered as hot keys while a window holds them.
+class HotKeyOwner {
+ public:
+  virtual ~HotKeyOwner() = default;
+  virtual void RegisterHotKey(uint32_t code) = 0;
+  virtual void UnregisterHotKey(uint32_t code) = 0;
+};
+
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -51,6 +59,8 @@ class WindowHost {
   virtual void SetCapture() = 0;  // mouse moves and releases come here until released
   virtual void ReleaseCapture() = 0;
   virtual bool HasCapture() const = 0;
+  // The window's hold on the hardware buttons; null for a window that cannot take them.
+  virtual HotKeyOwner* HotKeys() = 0;
 
   // A context for one paint, clipped to the update rectangle, which counts as painted after
   // EndPaint.
@@ -62,6 +72,8 @@ class WindowHost {
 
   // Hands a command to the program's pending-command queue; it runs on a later idle turn.
   virtual void QueueCommand(uint32_t command) = 0;
+  // The command queued last that still waits there, whoever queued it; false when none waits.
+  virtual bool LastQueuedCommand(uint32_t* command) const = 0;
   virtual void Beep() = 0;
   virtual bool SetClipboardText(const std::u16string& text) = 0;
   virtual std::u16string ClipboardText() const = 0;
@@ -90,7 +102,7 @@ class OffscreenHost : public WindowHost {
   void Validate() { update_ = Rect(); }
 
   const std::map<uint32_t, uint32_t>& Timers() const { return timers_; }  // id → period
-  std::vector<uint32_t> TakeCommands();                                   // and forget them
+  std::vector<uint32_t> TakeCommands();  // as the queue runs them: they no longer wait
   int BeepCount() const { return beeps_; }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   void SetMessageBoxAnswer(int answer) { answer_ = answer; }
@@ -105,11 +117,13 @@ class OffscreenHost : public WindowHost {
   void SetCapture() override { capture_ = true; }
   void ReleaseCapture() override { capture_ = false; }
   bool HasCapture() const override { return capture_; }
+  HotKeyOwner* HotKeys() override { return nullptr; }
   DeviceContext* BeginPaint(PaintInfo* paint) override;
   void EndPaint(PaintInfo* paint) override;
   DeviceContext* GetDc() override;
   void ReleaseDc(DeviceContext* dc) override;
   void QueueCommand(uint32_t command) override { commands_.push_back(command); }
+  bool LastQueuedCommand(uint32_t* command) const override;
   void Beep() override { ++beeps_; }
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override { return clipboard_; }

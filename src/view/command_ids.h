@@ -1,10 +1,15 @@
 #pragma once
-// The ids of the commands the reader view carries out or queues: the reading commands the
-// key map binds (110 … 130) and the menu commands that belong to the view.
+// Every command id of the reader, in one table: the key map binds them, the frame's menus,
+// toolbar and accelerators carry them, the view and the frame carry them out. The numbers are
+// stored in the "Keys" section, so they never change.
 #include <cstdint>
 
 namespace korvo::command {
 
+// "None": bound to a key it consumes the key; nothing carries it out.
+constexpr uint32_t kNone = 0;
+
+// The reading commands without menu items (110 … 130).
 constexpr uint32_t kLineBackward = 110;
 constexpr uint32_t kLineForward = 111;
 constexpr uint32_t kPageBackward = 112;
@@ -13,14 +18,42 @@ constexpr uint32_t kEndOfFile = 115;
 constexpr uint32_t kStartOfFile = 116;
 constexpr uint32_t kNextSection = 117;
 constexpr uint32_t kPreviousSection = 118;
-constexpr uint32_t kPreviousBookmark = 121;
-constexpr uint32_t kNextBookmark = 122;
-constexpr uint32_t kFirstAutoscroll = 124;  // start, stop, faster, slower, fine steps, toggle
-constexpr uint32_t kLastAutoscroll = 130;
+constexpr uint32_t kPreviousBookmark = 121;  // "Previous bookmark/section"
+constexpr uint32_t kNextBookmark = 122;      // "Next bookmark/section"
+constexpr uint32_t kStartAutoscroll = 124;
+constexpr uint32_t kStopAutoscroll = 125;
+constexpr uint32_t kFasterAutoscroll = 126;
+constexpr uint32_t kSlowerAutoscroll = 127;
+constexpr uint32_t kFasterAutoscrollFine = 128;
+constexpr uint32_t kSlowerAutoscrollFine = 129;
+constexpr uint32_t kToggleAutoscroll = 130;
+constexpr uint32_t kFirstAutoscroll = kStartAutoscroll;
+constexpr uint32_t kLastAutoscroll = kToggleAutoscroll;
 
+// The "Recent Files" submenu: one id per file, and the disabled item of an empty list.
+constexpr uint32_t kNoFiles = 1;
+constexpr uint32_t kFirstRecentFile = 500;
+constexpr uint32_t kRecentFileCount = 8;
+
+// Menu, toolbar and accelerator commands.
+constexpr uint32_t kFullscreen = 32771;
+constexpr uint32_t kDisplay = 32773;
+constexpr uint32_t kFileFormat = 32774;
 constexpr uint32_t kBack = 32775;
 constexpr uint32_t kFind = 32776;
+constexpr uint32_t kFindNext = 32777;
+constexpr uint32_t kDictionaryConfigure = 32790;
+constexpr uint32_t kStartupOpen = 32792;
+constexpr uint32_t kColors = 32794;
+constexpr uint32_t kAddBookmark = 32796;
+constexpr uint32_t kContents = 32797;
+constexpr uint32_t kButtons = 32798;
+constexpr uint32_t kStyles = 32804;
 constexpr uint32_t kRotate = 32805;
+constexpr uint32_t kGeneral = 32808;
+constexpr uint32_t kForward = 32820;
+constexpr uint32_t kToolsMenu = 32822;
+constexpr uint32_t kOptionsMenu = 32823;
 
 // "Progress bar" submenu: "Enable", then one switch per status bar field.
 constexpr uint32_t kProgressEnable = 32831;
@@ -30,5 +63,11 @@ constexpr uint32_t kProgressAutoscrollSpeed = 32834;
 constexpr uint32_t kProgressBattery = 32835;
 constexpr uint32_t kProgressDocumentLength = 32836;
 constexpr uint32_t kProgressChapterTitle = 32837;
+
+// The standard commands.
+constexpr uint32_t kOpen = 57601;
+constexpr uint32_t kCopy = 57634;
+constexpr uint32_t kAbout = 57664;
+constexpr uint32_t kExit = 57665;
 
 }  // namespace korvo::command

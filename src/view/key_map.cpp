@@ -2,7 +2,8 @@
 
 #include "platform/settings.h"
 #include "platform/utf.h"
-#include "view/command_queue.h"
+#include "platform/window.h"
+#include "view/command_ids.h"
 
 namespace korvo {
 
@@ -20,12 +21,30 @@ struct DefaultBinding {
 };
 
 const DefaultBinding kDefaults[] = {
-    {0x25, u"Left", 32775},      {0x26, u"Up", 112},        {0x27, u"Right", 32820},   {0x28, u"Down", 113},
-    {0x0D, u"Enter/Action", 32771}, {0x20, u"Space", 113},  {0x21, u"Page Up", 112},   {0x22, u"PageDown", 113},
-    {0x24, u"Home", 116},        {0x23, u"End", 115},       {0x2D, u"Insert", 126},    {0x2E, u"Delete", 127},
-    {0x70, u"F1", 0},            {0x71, u"F2", 32805},      {0x72, u"F3", 32777},      {0x73, u"F4", 130},
-    {0x74, u"F5", 124},          {0x75, u"F6", 125},        {0x76, u"F7", 32776},      {0x77, u"F8", 121},
-    {0x78, u"F9", 122},          {0x79, u"F10", 57665},     {0x7A, u"F11", 118},       {0x7B, u"F12", 117},
+    {0x25, u"Left", command::kBack},
+    {0x26, u"Up", command::kPageBackward},
+    {0x27, u"Right", command::kForward},
+    {0x28, u"Down", command::kPageForward},
+    {0x0D, u"Enter/Action", command::kFullscreen},
+    {0x20, u"Space", command::kPageForward},
+    {0x21, u"Page Up", command::kPageBackward},
+    {0x22, u"PageDown", command::kPageForward},
+    {0x24, u"Home", command::kStartOfFile},
+    {0x23, u"End", command::kEndOfFile},
+    {0x2D, u"Insert", command::kFasterAutoscroll},
+    {0x2E, u"Delete", command::kSlowerAutoscroll},
+    {0x70, u"F1", command::kNone},
+    {0x71, u"F2", command::kRotate},
+    {0x72, u"F3", command::kFindNext},
+    {0x73, u"F4", command::kToggleAutoscroll},
+    {0x74, u"F5", command::kStartAutoscroll},
+    {0x75, u"F6", command::kStopAutoscroll},
+    {0x76, u"F7", command::kFind},
+    {0x77, u"F8", command::kPreviousBookmark},
+    {0x78, u"F9", command::kNextBookmark},
+    {0x79, u"F10", command::kExit},
+    {0x7A, u"F11", command::kPreviousSection},
+    {0x7B, u"F12", command::kNextSection},
 };
 
 int32_t table[KeyMap::kCodes];
@@ -39,32 +58,32 @@ void EnsureLoaded() {
 }  // namespace
 
 const KeyAction KeyMap::kActions[] = {
-    {u"Line forward", 111},
-    {u"Line backward", 110},
-    {u"Page forward", 113},
-    {u"Page backward", 112},
-    {u"Start of file", 116},
-    {u"End of file", 115},
-    {u"Toggle fullscreen", 32771},
-    {u"Find", 32776},
-    {u"Find next", 32777},
-    {u"Contents", 32797},
-    {u"Back", 32775},
-    {u"Forward", 32820},
-    {u"Exit", 57665},
-    {u"Rotate", 32805},
-    {u"Next bookmark/section", 122},
-    {u"Previous bookmark/section", 121},
-    {u"Next section", 117},
-    {u"Previous section", 118},
-    {u"Start autoscroll", 124},
-    {u"Stop autoscroll", 125},
-    {u"Toggle autoscroll", 130},
-    {u"Faster autoscroll", 126},
-    {u"Slower autoscroll", 127},
-    {u"Faster AS (fine)", 128},
-    {u"Slower AS (fine)", 129},
-    {u"None", 0},
+    {u"Line forward", command::kLineForward},
+    {u"Line backward", command::kLineBackward},
+    {u"Page forward", command::kPageForward},
+    {u"Page backward", command::kPageBackward},
+    {u"Start of file", command::kStartOfFile},
+    {u"End of file", command::kEndOfFile},
+    {u"Toggle fullscreen", command::kFullscreen},
+    {u"Find", command::kFind},
+    {u"Find next", command::kFindNext},
+    {u"Contents", command::kContents},
+    {u"Back", command::kBack},
+    {u"Forward", command::kForward},
+    {u"Exit", command::kExit},
+    {u"Rotate", command::kRotate},
+    {u"Next bookmark/section", command::kNextBookmark},
+    {u"Previous bookmark/section", command::kPreviousBookmark},
+    {u"Next section", command::kNextSection},
+    {u"Previous section", command::kPreviousSection},
+    {u"Start autoscroll", command::kStartAutoscroll},
+    {u"Stop autoscroll", command::kStopAutoscroll},
+    {u"Toggle autoscroll", command::kToggleAutoscroll},
+    {u"Faster autoscroll", command::kFasterAutoscroll},
+    {u"Slower autoscroll", command::kSlowerAutoscroll},
+    {u"Faster AS (fine)", command::kFasterAutoscrollFine},
+    {u"Slower AS (fine)", command::kSlowerAutoscrollFine},
+    {u"None", command::kNone},
 };
 const int KeyMap::kActionCount = sizeof(kActions) / sizeof(kActions[0]);
 
@@ -161,24 +180,28 @@ void KeyMap::GrabButtons(HotKeyOwner* newOwner) {
 
 HotKeyOwner* KeyMap::ButtonOwner() { return owner; }
 
-bool KeyInput::KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, CommandQueue& queue) {
+bool KeyInput::KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, WindowHost& host) {
   if (options.autoRepeatLimit && anyKey_ && tick - lastKeyTick_ < 200) return true;  // ignored entirely
   lastKeyTick_ = tick;
   anyKey_ = true;
   if (code == kSpace) return false;
   const int32_t command = KeyMap::Lookup(code, options.rotateButtons ? options.orientation : 0);
   if (command == KeyMap::kUnbound) return false;
-  uint32_t last;
-  if (autoRepeat && queue.Last(&last) && last == static_cast<uint32_t>(command)) return true;
-  queue.Push(static_cast<uint32_t>(command));
+  Queue(static_cast<uint32_t>(command), autoRepeat, host);
   return true;
 }
 
-bool KeyInput::HotKey(uint32_t code, CommandQueue& queue) {
+bool KeyInput::HotKey(uint32_t code, WindowHost& host) {
   const int32_t command = KeyMap::Lookup(code, 0);
   if (command == KeyMap::kUnbound) return false;
-  queue.Push(static_cast<uint32_t>(command));
+  host.QueueCommand(static_cast<uint32_t>(command));
   return true;
+}
+
+void KeyInput::Queue(uint32_t command, bool autoRepeat, WindowHost& host) {
+  uint32_t last;
+  if (autoRepeat && host.LastQueuedCommand(&last) && last == command) return;
+  host.QueueCommand(command);
 }
 
 }  // namespace korvo

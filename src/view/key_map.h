@@ -7,15 +7,8 @@
 
 namespace korvo {
 
-class CommandQueue;
-
-// Where the bound hardware buttons are registered while a window holds them.
-class HotKeyOwner {
- public:
-  virtual ~HotKeyOwner() = default;
-  virtual void RegisterHotKey(uint32_t code) = 0;
-  virtual void UnregisterHotKey(uint32_t code) = 0;
-};
+class HotKeyOwner;
+class WindowHost;
 
 struct KeyAction {
   const char16_t* name;
@@ -54,8 +47,9 @@ class KeyMap {
 };
 
 // A key press on the reader view: applies the auto-repeat limit and the rotation of the
-// arrows and queues the command. False when the key has no binding (it then gets the
-// default handling); Space is left to the character handler and also answers false.
+// arrows and queues the command in the host's pending-command queue. False when the key has
+// no binding (it then gets the default handling); Space is left to the character handler and
+// also answers false.
 class KeyInput {
  public:
   struct Options {
@@ -64,9 +58,12 @@ class KeyInput {
     int32_t orientation = 0;
   };
 
-  bool KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, CommandQueue& queue);
+  bool KeyDown(uint32_t code, bool autoRepeat, uint32_t tick, const Options& options, WindowHost& host);
   // A hardware button's hot key: no rotation and no repeat test.
-  bool HotKey(uint32_t code, CommandQueue& queue);
+  bool HotKey(uint32_t code, WindowHost& host);
+  // Queues a key's command, but not an auto-repeat while the same command is still the last one
+  // waiting: a key held over a slow page leaves at most one copy behind it.
+  static void Queue(uint32_t command, bool autoRepeat, WindowHost& host);
 
  private:
   uint32_t lastKeyTick_ = 0;

@@ -4,6 +4,8 @@
 
 #include "bookmarks/bookmark_store.h"
 #include "document/book.h"
+#include "document/book_record.h"
+#include "document/bookmark_list.h"
 #include "document/paragraph.h"
 #include "layout/draw_context.h"
 #include "layout/font_cache.h"
@@ -42,8 +44,8 @@ void ReaderView::SaveOnExit() {
   statusTimer_ = 0;
   SavePosition();
   // Trimming the records is writing them too, which a view over read-only records must not do.
-  const BookmarkStore* store = Bookmarks();
-  if (store && store->ReadOnly()) return;
+  const BookRecord* record = book_ ? book_->Record() : nullptr;
+  if (record && record->ReadOnly()) return;
   const ParameterDefault* keep = FindParameterDefault(param::kNumBookmarks);
   BookmarkStore::Prune(Settings::GetInt(param::kSection, param::kNumBookmarks, keep ? keep->number : 64));
 }
@@ -74,15 +76,15 @@ ColorRef ReaderView::BackgroundColor() const {
   return textDocument_ ? colors_[ColorTable::kBackground] : kPictureBackground;
 }
 
-BookmarkStore* ReaderView::Bookmarks() const {
-  return book_ ? dynamic_cast<BookmarkStore*>(book_->Record()) : nullptr;
+const BookmarkList* ReaderView::Bookmarks() const {
+  return book_ && book_->Record() ? book_->Record()->Bookmarks() : nullptr;
 }
 
 void ReaderView::FirstShow() {
   clientRect_ = host_->ClientRect();
   MeasureStatusHeight();  // before the first layout, so the first page already leaves room for the bar
   Relayout();
-  buttonOwner_ = dynamic_cast<HotKeyOwner*>(host_);
+  buttonOwner_ = host_->HotKeys();
   if (buttonOwner_) KeyMap::GrabButtons(buttonOwner_);
   host_->SetTimer(kSavePositionTimer, kSavePositionPeriod);
   UpdateStatusTimer();
@@ -217,7 +219,7 @@ void ReaderView::OnPaint() {
   if (update.IsEmpty()) return;
   surface_.ScreenRectToLogical(update, clientRect_);
   const bool status = StatusShown();
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   const bool drawBookmarks =
       status && formatter_ && store && store->HasBookmarkBetween(formatter_->Top(), formatter_->End());
   PaintInfo paint;
@@ -423,7 +425,7 @@ void ReaderView::PaintRuns(DrawContext& dc, const Rect& lineRect, int32_t offset
 
 void ReaderView::PaintBookmarkTicks(DrawContext& dc, int32_t columnLeft, int32_t margin, int32_t lineTop,
                                     const LayoutLine& line, TextPosition from, const TextPosition& to) {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!store) return;
   DeviceContext& device = *dc.Dc();
   while (store->FirstBookmarkBetween(&from, to)) {

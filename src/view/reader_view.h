@@ -17,7 +17,6 @@
 #include "layout/rotated_surface.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
-#include "view/command_queue.h"
 #include "view/display_settings.h"
 #include "view/key_map.h"
 #include "view/status_bar.h"
@@ -25,7 +24,7 @@
 namespace korvo {
 
 class Book;
-class BookmarkStore;
+class BookmarkList;
 class DrawContext;
 
 class ReaderView {
@@ -147,13 +146,15 @@ class ReaderView {
   enum class Parsed { kText, kIncomplete, kPercent, kParagraph, kLocation };
 
   bool OpenContext(DrawContext& dc, PaintInfo* paint);
-  BookmarkStore* Bookmarks() const;
+  const BookmarkList* Bookmarks() const;
   void MeasureStatusHeight();
   void InvalidateLogical(const Rect& rect);
   StatusBar::Source StatusSource() const;
   Rect StatusRect() const;
 
   // Navigation (reader_view_commands.cpp).
+  enum class Toward { kStart, kEnd };
+  bool Step(Toward toward, bool jump, bool (*layout)(LineFormatter& formatter, DrawContext& dc));
   bool LineForward();
   bool LineBackward();
   bool StartOfFile();
@@ -176,12 +177,6 @@ class ReaderView {
   Parsed ParseInput(int32_t* n, int32_t* m) const;
   void KeepInput();
   void ClearInput();
-
-  // Commands queued by the view, mirrored until they come back, so a held key does not pile
-  // up copies of a command that still waits.
-  void Queue(uint32_t command);
-  void ForwardQueued(size_t before);
-  void CommandArrived(uint32_t command);
 
   void PaintColumn(DrawContext& dc, const Rect& update, const Rect& columnRect, const ColumnView& lines,
                    int32_t margin, bool drawBookmarks);
@@ -224,7 +219,6 @@ class ReaderView {
   uint32_t autoscrollTimer_ = 0;
 
   KeyInput keyInput_;
-  CommandQueue queued_;
   bool spaceRepeat_ = false;     // the last Space key press was an auto-repeat
   bool spaceSwallowed_ = false;  // ... or fell within the repeat limit
   HotKeyOwner* buttonOwner_ = nullptr;

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "bookmarks/bookmark_store.h"
 #include "document/book.h"
+#include "document/book_record.h"
+#include "document/bookmark_list.h"
 #include "layout/draw_context.h"
 #include "layout/font_cache.h"
 #include "platform/clock.h"
@@ -56,7 +57,6 @@ int32_t Digits(const std::u16string& text, size_t* at) {
 
 bool ReaderView::OnCommand(uint32_t id) {
   if (!IsAutoscrollCommand(id)) StopAutoscroll();
-  CommandArrived(id);
   switch (id) {
     case command::kLineForward: LineForward(); return true;
     case command::kLineBackward: LineBackward(); return true;
@@ -112,70 +112,58 @@ void ReaderView::PageChanged() {
   host_->Invalidate(nullptr);
 }
 
-bool ReaderView::LineForward() {
-  if (!formatter_ || formatter_->AtEnd() || formatter_->Lines().size() < 2) return false;
+// The line, page, start and end steps share their frame: nothing at the end of the book they
+// move towards, else the page is laid out anew by `layout`, the popup goes and bookmark
+// stepping starts again from the new page. Start and end are jumps, remembered for Back.
+bool ReaderView::Step(Toward toward, bool jump, bool (*layout)(LineFormatter& formatter, DrawContext& dc)) {
+  if (!formatter_ || (toward == Toward::kEnd ? formatter_->AtEnd() : formatter_->AtStart())) return false;
   DrawContext dc;
   if (!OpenContext(dc, nullptr)) return false;
-  const bool moved = formatter_->LayoutFrom(dc, formatter_->Lines()[1].start);
+  if (jump) PushHistory();
+  const bool moved = layout(*formatter_, dc);
   PageChanged();
   lastListIndex_ = -1;
   return moved;
+}
+
+bool ReaderView::LineForward() {
+  if (formatter_ && formatter_->Lines().size() < 2) return false;  // a page without lines has none to step by
+  return Step(Toward::kEnd, false, [](LineFormatter& formatter, DrawContext& dc) {
+    return formatter.LayoutFrom(dc, formatter.Lines()[1].start);
+  });
 }
 
 bool ReaderView::LineBackward() {
-  if (!formatter_ || formatter_->AtStart() || formatter_->Lines().size() < 2) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  const LineArray& lines = formatter_->Lines();
-  const TextPosition lastLine = lines[lines.size() - 2].start;  // the line before the end marker
-  const TextPosition top = formatter_->Top();
-  const bool moved = formatter_->LayoutEndingAt(dc, lastLine, top);
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  if (formatter_ && formatter_->Lines().size() < 2) return false;
+  return Step(Toward::kStart, false, [](LineFormatter& formatter, DrawContext& dc) {
+    const LineArray& lines = formatter.Lines();
+    const TextPosition lastLine = lines[lines.size() - 2].start;  // the line before the end marker
+    const TextPosition top = formatter.Top();
+    return formatter.LayoutEndingAt(dc, lastLine, top);
+  });
 }
 
 bool ReaderView::PageForward() {
-  if (!formatter_ || formatter_->AtEnd()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  const bool moved = formatter_->NextPage(dc);
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kEnd, false, [](LineFormatter& formatter, DrawContext& dc) { return formatter.NextPage(dc); });
 }
 
 bool ReaderView::PageBackward() {
-  if (!formatter_ || formatter_->AtStart()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  const TextPosition top = formatter_->Top();
-  const bool moved = formatter_->LayoutEndingAt(dc, top, TextPosition());
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kStart, false, [](LineFormatter& formatter, DrawContext& dc) {
+    const TextPosition top = formatter.Top();
+    return formatter.LayoutEndingAt(dc, top, TextPosition());
+  });
 }
 
 bool ReaderView::StartOfFile() {
-  if (!formatter_ || formatter_->AtStart()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  PushHistory();
-  const bool moved = formatter_->LayoutFrom(dc, TextPosition(0, 0, formatter_->Top().part));
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kStart, true, [](LineFormatter& formatter, DrawContext& dc) {
+    return formatter.LayoutFrom(dc, TextPosition(0, 0, formatter.Top().part));
+  });
 }
 
 bool ReaderView::EndOfFile() {
-  if (!formatter_ || formatter_->AtEnd()) return false;
-  DrawContext dc;
-  if (!OpenContext(dc, nullptr)) return false;
-  PushHistory();
-  const bool moved = formatter_->LayoutEndingAt(dc, formatter_->DocumentEnd(), TextPosition());
-  PageChanged();
-  lastListIndex_ = -1;
-  return moved;
+  return Step(Toward::kEnd, true, [](LineFormatter& formatter, DrawContext& dc) {
+    return formatter.LayoutEndingAt(dc, formatter.DocumentEnd(), TextPosition());
+  });
 }
 
 void ReaderView::GoTo(const TextPosition& position) {
@@ -194,43 +182,43 @@ void ReaderView::Show(const TextPosition& position) {
 }
 
 void ReaderView::NextSection() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const TextPosition e = formatter_->End();
   if (e >= formatter_->DocumentEnd()) return;
-  const auto& entries = store->Entries();
-  int32_t i = store->FindEntry(e, BookmarkStore::ContentsAtOrAfter);
+  int32_t i = store->FindEntry(e, BookmarkList::ContentsAtOrAfter);
   if (i >= store->EntryCount()) return;
-  if (entries[i].position == e && i + 1 < store->EntryCount()) ++i;
-  if (entries[i].position <= e) return;
+  if (store->EntryAt(i).position == e && i + 1 < store->EntryCount()) ++i;
+  const TextPosition target = store->EntryAt(i).position;
+  if (target <= e) return;
   PushHistory();
-  Show(entries[i].position);
+  Show(target);
 }
 
 void ReaderView::PreviousSection() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const TextPosition t = formatter_->Top();
   if (t <= TextPosition()) return;
   if (store->EntryCount() == 0) return;
-  const auto& entries = store->Entries();
-  int32_t i = store->FindEntry(t, BookmarkStore::ContentsAtOrBefore);
-  if (i > 0 && entries[i].position == t) {
+  int32_t i = store->FindEntry(t, BookmarkList::ContentsAtOrBefore);
+  if (i > 0 && store->EntryAt(i).position == t) {
     do {
       --i;
-    } while (i >= 0 && entries[i].IsBookmark());
+    } while (i >= 0 && store->EntryAt(i).bookmark);
     if (i < 0) {
       StartOfFile();
       return;
     }
   }
-  if (entries[i].position >= t) return;
+  const TextPosition target = store->EntryAt(i).position;
+  if (target >= t) return;
   PushHistory();
-  Show(entries[i].position);
+  Show(target);
 }
 
 void ReaderView::NextBookmark() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const int32_t count = store->EntryCount();
   if (lastListIndex_ >= 0 && lastListIndex_ < count - 1) {
@@ -239,16 +227,15 @@ void ReaderView::NextBookmark() {
   }
   if (formatter_->AtEnd()) return;
   const TextPosition e = formatter_->End();
-  int32_t i = store->FindEntry(e, BookmarkStore::FirstAtOrAfter);
+  int32_t i = store->FindEntry(e, BookmarkList::FirstAtOrAfter);
   if (i >= count) return;
-  const auto& entries = store->Entries();
-  if (entries[i].position == e && i < count - 1) ++i;
-  if (entries[i].position <= e) return;
+  if (store->EntryAt(i).position == e && i < count - 1) ++i;
+  if (store->EntryAt(i).position <= e) return;
   ShowEntry(i);
 }
 
 void ReaderView::PreviousBookmark() {
-  BookmarkStore* store = Bookmarks();
+  const BookmarkList* store = Bookmarks();
   if (!formatter_ || !store) return;
   const int32_t count = store->EntryCount();
   if (lastListIndex_ > 0 && lastListIndex_ < count) {
@@ -257,21 +244,20 @@ void ReaderView::PreviousBookmark() {
   }
   if (formatter_->AtStart() || count == 0) return;
   const TextPosition t = formatter_->Top();
-  int32_t i = store->FindEntry(t, BookmarkStore::LastAtOrBefore);
-  const auto& entries = store->Entries();
-  if (entries[i].position == t && i > 0) --i;
-  if (entries[i].position >= t) return;
+  int32_t i = store->FindEntry(t, BookmarkList::LastAtOrBefore);
+  if (store->EntryAt(i).position == t && i > 0) --i;
+  if (store->EntryAt(i).position >= t) return;
   ShowEntry(i);
 }
 
 void ReaderView::ShowEntry(int32_t index) {
-  BookmarkStore* store = Bookmarks();
-  const BookmarkEntry& entry = store->Entries()[index];
+  const BookmarkList* store = Bookmarks();
+  const BookmarkList::Entry entry = store->EntryAt(index);
   PushHistory();
   Show(entry.position);
   lastListIndex_ = index;
   Point at;
-  if (entry.IsBookmark() && PlaceOf(entry.position, &at)) ShowNote(at, store->EntryText(index, book_.get()));
+  if (entry.bookmark && PlaceOf(entry.position, &at)) ShowNote(at, store->EntryText(index, book_.get()));
 }
 
 bool ReaderView::PlaceOf(const TextPosition& position, Point* at) const {
@@ -379,37 +365,9 @@ void ReaderView::OnTimer(uint32_t id) {
 
 // ---- keys and buttons ----
 
-void ReaderView::Queue(uint32_t command) {
-  queued_.Push(command);
-  host_->QueueCommand(command);
-}
-
-void ReaderView::ForwardQueued(size_t before) {
-  uint32_t command;
-  if (queued_.Size() > before && queued_.Last(&command)) host_->QueueCommand(command);
-}
-
-void ReaderView::CommandArrived(uint32_t command) {
-  // The queue runs in order: whatever the view queued before this command has run too.
-  CommandQueue rest;
-  uint32_t c;
-  bool found = false;
-  while (queued_.Pop(&c)) {
-    if (found) {
-      rest.Push(c);
-    } else if (c == command) {
-      found = true;
-    }
-  }
-  if (!found) return;  // not one of ours; but then nothing was dropped either
-  queued_ = rest;
-}
-
 bool ReaderView::OnKeyDown(uint32_t virtualKey, bool autoRepeat) {
   const KeyInput::Options options{settings_.autoRepeatLimit, settings_.rotateButtons, settings_.orientation};
-  const size_t before = queued_.Size();
-  const bool handled = keyInput_.KeyDown(virtualKey, autoRepeat, TickCount(), options, queued_);
-  ForwardQueued(before);
+  const bool handled = keyInput_.KeyDown(virtualKey, autoRepeat, TickCount(), options, *host_);
   if (virtualKey == kSpaceKey) {
     spaceRepeat_ = autoRepeat;
     spaceSwallowed_ = handled;
@@ -417,12 +375,7 @@ bool ReaderView::OnKeyDown(uint32_t virtualKey, bool autoRepeat) {
   return handled;
 }
 
-bool ReaderView::OnHotKey(uint32_t code) {
-  const size_t before = queued_.Size();
-  const bool handled = keyInput_.HotKey(code, queued_);
-  ForwardQueued(before);
-  return handled;
-}
+bool ReaderView::OnHotKey(uint32_t code) { return keyInput_.HotKey(code, *host_); }
 
 // ---- the typed command line ----
 
@@ -432,7 +385,7 @@ bool ReaderView::OnChar(char16_t ch) {
   spaceRepeat_ = spaceSwallowed_ = false;
   if (ch == 8) {
     if (inputText_.empty()) {
-      Queue(command::kBack);
+      host_->QueueCommand(command::kBack);
       return true;
     }
     inputText_.pop_back();
@@ -442,12 +395,10 @@ bool ReaderView::OnChar(char16_t ch) {
     if (swallowed) return true;
     const int32_t bound = KeyMap::Lookup(kSpaceKey, settings_.rotateButtons ? settings_.orientation : 0);
     if (bound <= 0) return true;
-    uint32_t last;
-    if (repeat && queued_.Last(&last) && last == static_cast<uint32_t>(bound)) return true;
-    Queue(static_cast<uint32_t>(bound));
+    KeyInput::Queue(static_cast<uint32_t>(bound), repeat, *host_);
     return true;
   } else if (ch == u'/' && inputText_.empty()) {
-    Queue(command::kFind);
+    host_->QueueCommand(command::kFind);
     return true;
   } else if (ch < 32) {
     return false;

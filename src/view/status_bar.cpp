@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "bookmarks/bookmark_store.h"
 #include "document/book.h"
+#include "document/bookmark_list.h"
 #include "layout/draw_context.h"
 #include "layout/font_cache.h"
 #include "layout/rotated_surface.h"
@@ -64,7 +64,7 @@ bool StatusBar::Refresh(const Source& s) {
     shownLength_ = length;
   }
   if ((s.fields & kProgressChapterTitle) && s.store && s.store->EntryCount() > 0) {
-    const int32_t i = s.store->FindEntry(s.top, BookmarkStore::ContentsAtOrBefore);
+    const int32_t i = s.store->FindEntry(s.top, BookmarkList::ContentsAtOrBefore);
     std::u16string title = s.store->EntryText(i, s.book);
     if (title != chapterTitle_) {
       chapterTitle_ = std::move(title);
@@ -196,8 +196,9 @@ void StatusBar::DrawGauge(DrawContext& dc, const RotatedSurface& surface, const 
   const bool topLevel = s.store->MarkCount() < third;
   const bool deeper = s.store->EntryCount() < third;
   if (!bookmarks && !topLevel && !deeper) return;
-  for (const BookmarkEntry& e : s.store->Entries()) {
-    const bool isBookmark = e.IsBookmark();
+  for (int32_t i = 0; i < s.store->EntryCount(); ++i) {
+    const BookmarkList::Entry e = s.store->EntryAt(i);
+    const bool isBookmark = e.bookmark;
     if (isBookmark ? !bookmarks : e.level == 0 ? !topLevel : !deeper) continue;
     if (e.position.part != s.top.part) continue;
     const int32_t x = L + kGaugeInset + Scaled(s.book->AbsoluteOffset(e.position), gw, length);

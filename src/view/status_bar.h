@@ -13,7 +13,7 @@
 namespace korvo {
 
 class Book;
-class BookmarkStore;
+class BookmarkList;
 class DrawContext;
 class RotatedSurface;
 struct ColorTable;
@@ -25,7 +25,7 @@ class StatusBar {
   // What the bar is about, as the view has it at the moment.
   struct Source {
     const Book* book = nullptr;
-    const BookmarkStore* store = nullptr;
+    const BookmarkList* store = nullptr;
     TextPosition top;
     TextPosition end;
     uint32_t fields = 0;  // "ProgressBar" bits

@@ -216,7 +216,7 @@ class ReaderAppTest : public ::testing::Test {
   TextPosition Position() const { return app_->Frame()->View()->ReadingPosition(); }
 
   bool Exit() {
-    app_->QueueCommand(cmd::kExit);
+    app_->QueueCommand(command::kExit);
     return RunUntil([&] { return app_->Finished(); });
   }
 
@@ -263,6 +263,20 @@ TEST_F(ReaderAppTest, KeysQueueCommandsThatTurnPagesOnePerIdleTurn) {
   EXPECT_GT(third, second);
   EXPECT_GT(Position(), third);
 
+  // Held down, a key leaves one copy of its command waiting in the queue, Space's too.
+  auto hold = [&](int key, const QString& text) {
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+    QCoreApplication::sendEvent(widget, &repeat);
+  };
+  Press(Qt::Key_PageDown);
+  for (int i = 0; i < 5; ++i) hold(Qt::Key_PageDown, QString());
+  hold(Qt::Key_Space, QStringLiteral(" "));
+  EXPECT_EQ(app_->Queue().Size(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty(); }));
+  hold(Qt::Key_PageDown, QString());
+  EXPECT_EQ(app_->Queue().Size(), 1u) << "once the copy has run, the key counts again";
+  ASSERT_TRUE(RunUntil([&] { return app_->Queue().Empty(); }));
+
   // Home is "Start of file".
   Press(Qt::Key_Home);
   ASSERT_TRUE(RunUntil([&] { return Position() == first; }));
@@ -302,7 +316,7 @@ TEST_F(ReaderAppTest, WhatTheViewDrawsOutsideAPaintIsOnTheScreenAtOnce) {
   ReaderWidget* widget = app_->Frame()->Widget();
   const QRect bar(0, widget->height() - view->StatusHeight(), widget->width(), view->StatusHeight());
   const QImage plain = OnScreen().copy(bar);
-  app_->Frame()->OnCommand(cmd::kProgressTime);
+  app_->Frame()->OnCommand(command::kProgressTime);
   EXPECT_NE(OnScreen().copy(bar), plain);
 
   // So is a line redrawn with the autoscroll underline.
@@ -356,7 +370,7 @@ TEST_F(ReaderAppTest, PositionSurvivesRestartAndRecentFilesListWhatWasRead) {
     EXPECT_TRUE(action->isEnabled());
   }
   EXPECT_EQ(items, (std::vector<std::string>{"a.txt", "b.txt"}));
-  EXPECT_EQ(recent->actions()[1]->data().toUInt(), cmd::kFirstRecentFile + 1);
+  EXPECT_EQ(recent->actions()[1]->data().toUInt(), command::kFirstRecentFile + 1);
   recent->actions()[1]->trigger();
   EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: b.txt");
   EXPECT_TRUE(shown_.empty());
@@ -635,18 +649,18 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   EXPECT_EQ(options[0], "Fullscreen");
   EXPECT_EQ(options[4], "Progress bar");
   EXPECT_EQ(options[8], "Dictionaries");
-  EXPECT_EQ(frame->Action(cmd::kFindNext)->shortcuts().size(), 2);
-  EXPECT_EQ(frame->Action(cmd::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
+  EXPECT_EQ(frame->Action(command::kFindNext)->shortcuts().size(), 2);
+  EXPECT_EQ(frame->Action(command::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
 
   // Fullscreen: the command bar goes and comes back, the item shows the state.
-  frame->OnCommand(cmd::kFullscreen);
+  frame->OnCommand(command::kFullscreen);
   items(frame->OptionsMenu());
-  EXPECT_TRUE(frame->Action(cmd::kFullscreen)->isChecked());
+  EXPECT_TRUE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->isFullScreen());
   EXPECT_FALSE(frame->CommandBar()->isVisible());
-  frame->OnCommand(cmd::kFullscreen);
+  frame->OnCommand(command::kFullscreen);
   items(frame->OptionsMenu());
-  EXPECT_FALSE(frame->Action(cmd::kFullscreen)->isChecked());
+  EXPECT_FALSE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->CommandBar()->isVisible());
 }
 

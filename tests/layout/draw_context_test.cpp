@@ -12,19 +12,19 @@ namespace {
 class DrawContextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { korvo::testing::EnsureGuiApplication(); }
-  void SetUp() override { cache.SetParameters(u"Tahoma", 12, false, false, 900); }
+  void SetUp() override { cache_.SetParameters(u"Tahoma", 12, false, false, 900); }
 
-  FontCache cache;
-  OffscreenHost host{120, 80};
+  FontCache cache_;
+  OffscreenHost host_{120, 80};
 };
 
 TEST_F(DrawContextTest, PaintContextStartsCleanAndRestoresTheDeviceOnClose) {
-  host.Validate();
+  host_.Validate();
   Rect dirty{10, 10, 30, 20};
-  host.Invalidate(&dirty);
+  host_.Invalidate(&dirty);
   PaintInfo paint;
-  DrawContext context(cache);
-  ASSERT_TRUE(context.Open(&host, &paint, Rgb(1, 2, 3), Rgb(4, 5, 6)));
+  DrawContext context(cache_);
+  ASSERT_TRUE(context.Open(&host_, &paint, Rgb(1, 2, 3), Rgb(4, 5, 6)));
   DeviceContext* dc = context.Dc();
   EXPECT_EQ(paint.dc, dc);
   EXPECT_EQ(paint.paintRect, dirty);
@@ -57,19 +57,19 @@ TEST_F(DrawContextTest, PaintContextStartsCleanAndRestoresTheDeviceOnClose) {
 
   // The host's image has one context at a time: a nested user shares it (and here keeps it
   // alive past Close, to look at what Close left in it).
-  EXPECT_EQ(host.GetDc(), dc);
+  EXPECT_EQ(host_.GetDc(), dc);
   context.Close();
   EXPECT_FALSE(context.IsOpen());
   EXPECT_EQ(dc->SelectedFont(), before);
   EXPECT_EQ(dc->SelectedPen(), penBefore);
-  EXPECT_TRUE(host.UpdateRect().IsEmpty());
+  EXPECT_TRUE(host_.UpdateRect().IsEmpty());
   EXPECT_EQ(entry->refs, 1);
-  host.ReleaseDc(dc);
+  host_.ReleaseDc(dc);
 }
 
 TEST_F(DrawContextTest, MeasuresOnceAndAgreesWithTheDevice) {
-  DrawContext context(cache);
-  ASSERT_TRUE(context.Open(&host, nullptr, 0, 0xFFFFFF));
+  DrawContext context(cache_);
+  ASSERT_TRUE(context.Open(&host_, nullptr, 0, 0xFFFFFF));
   context.SelectFont(0, fontflag::kBold, true);
   FontEntry* entry = context.SelectedFont();
   EXPECT_EQ(entry->lineHeight, -1);

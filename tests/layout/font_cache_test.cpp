@@ -16,36 +16,36 @@ class FontCacheTest : public ::testing::Test {
 
   std::vector<int32_t> Sizes() const {
     std::vector<int32_t> sizes;
-    for (const FontEntry* e : cache.Entries()) sizes.push_back(e->size);
+    for (const FontEntry* e : cache_.Entries()) sizes.push_back(e->size);
     return sizes;
   }
 
-  FontCache cache;
-  std::unique_ptr<DeviceContext> dc = CreateMemoryDc();
+  FontCache cache_;
+  std::unique_ptr<DeviceContext> dc_ = CreateMemoryDc();
 };
 
 TEST_F(FontCacheTest, KeepsTheMostRecentlyUsedUpToItsBound) {
-  FontEntry* first = cache.Acquire(10, 0, 0);
+  FontEntry* first = cache_.Acquire(10, 0, 0);
   first->lineHeight = first->ascentValue = first->hyphenWidth = 5;
-  for (int32_t size = 11; size <= 15; ++size) cache.Acquire(size, 0, 0);
+  for (int32_t size = 11; size <= 15; ++size) cache_.Acquire(size, 0, 0);
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{10, 11, 12, 13, 14, 15}));
   // A hit moves the font to the end without making a new one.
-  EXPECT_EQ(cache.Acquire(10, 0, 0), first);
+  EXPECT_EQ(cache_.Acquire(10, 0, 0), first);
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{11, 12, 13, 14, 15, 10}));
   // Flags and escapement are part of the key.
-  FontEntry* bold = cache.Acquire(10, fontflag::kBold, 0);
-  FontEntry* turned = cache.Acquire(10, 0, 900);
+  FontEntry* bold = cache_.Acquire(10, fontflag::kBold, 0);
+  FontEntry* turned = cache_.Acquire(10, 0, 900);
   EXPECT_NE(bold, first);
   EXPECT_NE(turned, first);
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{13, 14, 15, 10, 10, 10}));
   // The record of the oldest is reused, with its measurements forgotten.
-  cache.Acquire(16, 0, 0);
-  cache.Acquire(17, 0, 0);
-  cache.Acquire(18, 0, 0);
+  cache_.Acquire(16, 0, 0);
+  cache_.Acquire(17, 0, 0);
+  cache_.Acquire(18, 0, 0);
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{10, 10, 10, 16, 17, 18}));
-  for (int32_t size = 19; size <= 21; ++size) cache.Acquire(size, 0, 0);
-  EXPECT_EQ(cache.Entries().size(), 6u);
-  EXPECT_EQ(cache.Entries()[0]->size, 16);
+  for (int32_t size = 19; size <= 21; ++size) cache_.Acquire(size, 0, 0);
+  EXPECT_EQ(cache_.Entries().size(), 6u);
+  EXPECT_EQ(cache_.Entries()[0]->size, 16);
   EXPECT_TRUE(first->valid);
   EXPECT_EQ(first->size, 19);
   EXPECT_EQ(first->lineHeight, -1);
@@ -60,9 +60,9 @@ TEST_F(FontCacheTest, BoundAcceptsOnlyOneToNinetyNine) {
     int32_t bound;
   } cases[] = {{0, 6}, {100, 6}, {-3, 6}, {1, 1}, {99, 99}, {6, 6}};
   for (const Case& c : cases) {
-    cache.SetCacheSize(6);
-    cache.SetCacheSize(c.requested);
-    EXPECT_EQ(cache.Bound(), c.bound) << c.requested;
+    cache_.SetCacheSize(6);
+    cache_.SetCacheSize(c.requested);
+    EXPECT_EQ(cache_.Bound(), c.bound) << c.requested;
   }
 }
 
@@ -81,70 +81,70 @@ TEST_F(FontCacheTest, OnlyAnotherFaceOrQualityEmptiesTheCache) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(&c - cases));
-    cache.SetParameters(u"Tahoma", 12, false, false, 0);
-    cache.Acquire(12, 0, 0);
-    cache.SetParameters(c.face, c.baseSize, c.bold, c.cleartype, c.orientation);
-    EXPECT_EQ(cache.Entries().empty(), !c.kept);
-    EXPECT_EQ(cache.BaseSize(), c.baseSize);
-    EXPECT_EQ(cache.Orientation(), c.orientation);
-    cache.Clear();
+    cache_.SetParameters(u"Tahoma", 12, false, false, 0);
+    cache_.Acquire(12, 0, 0);
+    cache_.SetParameters(c.face, c.baseSize, c.bold, c.cleartype, c.orientation);
+    EXPECT_EQ(cache_.Entries().empty(), !c.kept);
+    EXPECT_EQ(cache_.BaseSize(), c.baseSize);
+    EXPECT_EQ(cache_.Orientation(), c.orientation);
+    cache_.Clear();
   }
 }
 
 TEST_F(FontCacheTest, FontsInUseOutliveTheBound) {
-  DrawContext context(cache);
-  context.OpenOn(dc.get(), 0, 0xFFFFFF);
+  DrawContext context(cache_);
+  context.OpenOn(dc_.get(), 0, 0xFFFFFF);
   context.SelectFontSize(10, 0, true);
   FontEntry* held = context.SelectedFont();
   EXPECT_EQ(held->refs, 2);
-  for (int32_t size = 11; size <= 16; ++size) cache.Acquire(size, 0, 0);
+  for (int32_t size = 11; size <= 16; ++size) cache_.Acquire(size, 0, 0);
   // The oldest is still selected, so the cache grew instead of taking it.
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{10, 11, 12, 13, 14, 15, 16}));
-  EXPECT_EQ(dc->SelectedFont(), held->font.get());
+  EXPECT_EQ(dc_->SelectedFont(), held->font.get());
   context.Close();
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{11, 12, 13, 14, 15, 16}));
-  EXPECT_EQ(dc->SelectedFont(), nullptr);
+  EXPECT_EQ(dc_->SelectedFont(), nullptr);
 }
 
 TEST_F(FontCacheTest, AFontStillSharedGoesFirstWhenOneContextLetsGo) {
-  cache.Acquire(9, 0, 0);
-  DrawContext a(cache), b(cache);
+  cache_.Acquire(9, 0, 0);
+  DrawContext a(cache_), b(cache_);
   auto otherDc = CreateMemoryDc();
-  a.OpenOn(dc.get(), 0, 0);
+  a.OpenOn(dc_.get(), 0, 0);
   b.OpenOn(otherDc.get(), 0, 0);
   a.SelectFontSize(10, 0, true);
   b.SelectFontSize(10, 0, true);
   EXPECT_EQ(a.SelectedFont(), b.SelectedFont());
   EXPECT_EQ(a.SelectedFont()->refs, 3);
-  cache.Acquire(11, 0, 0);
+  cache_.Acquire(11, 0, 0);
   a.Close();
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{10, 9, 11}));
   EXPECT_EQ(b.SelectedFont()->refs, 2);
   b.Close();
   EXPECT_EQ(Sizes(), (std::vector<int32_t>{10, 9, 11}));
-  EXPECT_EQ(cache.Entries()[0]->refs, 1);
+  EXPECT_EQ(cache_.Entries()[0]->refs, 1);
 }
 
 TEST_F(FontCacheTest, AContextOutlivesAClear) {
-  DrawContext context(cache);
-  context.OpenOn(dc.get(), 0, 0);
+  DrawContext context(cache_);
+  context.OpenOn(dc_.get(), 0, 0);
   context.SelectFontSize(10, 0, true);
   FontEntry* before = context.SelectedFont();
   Font* font = before->font.get();
-  cache.Clear();
-  EXPECT_TRUE(cache.Entries().empty());
+  cache_.Clear();
+  EXPECT_TRUE(cache_.Entries().empty());
   EXPECT_FALSE(before->valid);
   EXPECT_EQ(before->refs, 1);
   // The font is still selected and still measures.
-  EXPECT_EQ(dc->SelectedFont(), font);
-  EXPECT_GT(dc->GetTextExtent(u"x", 1).cx, 0);
+  EXPECT_EQ(dc_->SelectedFont(), font);
+  EXPECT_GT(dc_->GetTextExtent(u"x", 1).cx, 0);
   // The same key again makes a new live entry; the old one dies as it is released.
   context.SelectFontSize(10, 0, true);
   EXPECT_TRUE(context.SelectedFont()->valid);
-  EXPECT_EQ(cache.Entries().size(), 1u);
-  cache.Clear();
+  EXPECT_EQ(cache_.Entries().size(), 1u);
+  cache_.Clear();
   context.Close();
-  EXPECT_EQ(dc->SelectedFont(), nullptr);
+  EXPECT_EQ(dc_->SelectedFont(), nullptr);
 }
 
 TEST_F(FontCacheTest, FontsAreMadeFromTheirKeyAndTheSettings) {
@@ -176,9 +176,9 @@ TEST_F(FontCacheTest, FontsAreMadeFromTheirKeyAndTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(&c - cases));
-    cache.SetParameters(c.face, 12, c.bold, c.cleartype, c.orientation);
-    DrawContext context(cache);
-    context.OpenOn(dc.get(), 0, 0);
+    cache_.SetParameters(c.face, 12, c.bold, c.cleartype, c.orientation);
+    DrawContext context(cache_);
+    context.OpenOn(dc_.get(), 0, 0);
     context.SelectFontSize(c.size, c.flags, c.unrotated);
     const FontEntry* entry = context.SelectedFont();
     EXPECT_EQ(entry->fontFlags, c.keyFlags);

@@ -112,26 +112,26 @@ class LayoutTest : public ::testing::Test {
   void SetUp() override {
     FontCache::Instance().SetParameters(u"DejaVu Sans", 12, false, false, 0);
     memory_ = CreateMemoryDc();
-    dc.OpenOn(memory_.get(), 0, 0xFFFFFF);
+    dc_.OpenOn(memory_.get(), 0, 0xFFFFFF);
   }
-  void TearDown() override { dc.Close(); }
+  void TearDown() override { dc_.Close(); }
 
   // The width of a text in the base font (or the font of `attribute`).
   int32_t Width(const std::u16string& text, uint16_t attribute = 0) {
-    dc.SelectFont(attr::SizeStep(attribute), attribute & fontflag::kAttributeMask, true);
+    dc_.SelectFont(attr::SizeStep(attribute), attribute & fontflag::kAttributeMask, true);
     std::vector<int32_t> extents(text.size() + 1);
     int32_t total = 0;
-    dc.MeasureText(text.data(), static_cast<int32_t>(text.size()), 1 << 30, extents.data(), &total);
+    dc_.MeasureText(text.data(), static_cast<int32_t>(text.size()), 1 << 30, extents.data(), &total);
     return total;
   }
   LineMetrics BaseMetrics() {
-    dc.SelectFont(0, 0, true);
-    return dc.GetLineMetrics();
+    dc_.SelectFont(0, 0, true);
+    return dc_.GetLineMetrics();
   }
   static std::u16string TextOf(const LayoutLine& line) { return std::u16string(line.text.Data(), line.text.Count()); }
   static int32_t WidthOf(const LayoutLine& line) { return line.Advance(line.Size()); }
 
-  DrawContext dc;
+  DrawContext dc_;
 
  private:
   std::unique_ptr<DeviceContext> memory_;

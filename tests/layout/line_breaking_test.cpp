@@ -16,13 +16,13 @@ class LineBreaking : public testing::LayoutTest {
  protected:
   // Lays the paragraph out on a line `width` pixels wide, without margins.
   LineArray Layout(Paragraph paragraph, int32_t width, bool hyphenate = false, bool justify = false) {
-    LineFormatter formatter(&source);
+    LineFormatter formatter(&source_);
     formatter.SetGeometry(width, 0, 10000, 1, 0);
     formatter.SetHyphenate(hyphenate);
     formatter.SetJustify(justify);
     LineArray lines;
     TextPosition p;
-    formatter.LayoutParagraph(dc, paragraph, p, lines, 10000);
+    formatter.LayoutParagraph(dc_, paragraph, p, lines, 10000);
     return lines;
   }
   std::vector<std::u16string> Texts(const LineArray& lines) {
@@ -31,7 +31,7 @@ class LineBreaking : public testing::LayoutTest {
     return texts;
   }
 
-  FakeSource source;
+  FakeSource source_;
 };
 
 struct BreakCase {
@@ -65,7 +65,7 @@ TEST_F(LineBreaking, BreakRules) {
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Paragraph& p = source.Add(c.text);
+    Paragraph& p = source_.Add(c.text);
     for (uint32_t at : c.marks) p.attrs[at] |= attr::kHyphenPoint;
     const std::vector<std::u16string> texts = Texts(Layout(p, Width(c.fit) + c.slack, c.hyphenate));
     ASSERT_GE(texts.size(), c.lines.size());
@@ -74,7 +74,7 @@ TEST_F(LineBreaking, BreakRules) {
 }
 
 TEST_F(LineBreaking, LinesCoverTheParagraphAndRecordWhereTheyStart) {
-  Paragraph& p = source.Add(u"something   else", attr::kBold);
+  Paragraph& p = source_.Add(u"something   else", attr::kBold);
   const LineArray lines = Layout(p, Width(u"something", attr::kBold) + 1);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].start.offset, 0);
@@ -88,7 +88,7 @@ TEST_F(LineBreaking, LinesCoverTheParagraphAndRecordWhereTheyStart) {
 
 TEST_F(LineBreaking, TheAddedHyphenTakesTheLettersAttributesWithoutTheMark) {
   const uint16_t italic = attr::kItalic | (2 << attr::kColorShift);
-  Paragraph& p = source.Add(u"программирование", italic);
+  Paragraph& p = source_.Add(u"программирование", italic);
   const LineArray lines = Layout(p, Width(u"программи-", italic), true);
   ASSERT_GE(lines.size(), 2u);
   ASSERT_EQ(TextOf(lines[0]), u"программи-");
@@ -146,7 +146,7 @@ TEST_F(LineBreaking, JustifiedLinesAreFlushAtBothEdges) {
   const int32_t width = 180;
   for (bool hyphenate : {false, true}) {
     SCOPED_TRACE(hyphenate);
-    Paragraph& p = source.Add(text);
+    Paragraph& p = source_.Add(text);
     const LineArray lines = Layout(p, width, hyphenate, true);
     ASSERT_GT(lines.size(), 3u);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -159,7 +159,7 @@ TEST_F(LineBreaking, JustifiedLinesAreFlushAtBothEdges) {
 }
 
 TEST_F(LineBreaking, JustificationSpreadsTheSparePixelsOverTheSpacesInOrder) {
-  Paragraph& p = source.Add(u"aaa bbb ccc ddd eeeeeeeeeeeeeeeeeeee");
+  Paragraph& p = source_.Add(u"aaa bbb ccc ddd eeeeeeeeeeeeeeeeeeee");
   const LineArray lines = Layout(p, Width(u"aaa bbb ccc ddd") + 7, false, true);
   ASSERT_GE(lines.size(), 2u);
   ASSERT_EQ(TextOf(lines[0]), u"aaa bbb ccc ddd");
@@ -173,7 +173,7 @@ TEST_F(LineBreaking, JustificationSpreadsTheSparePixelsOverTheSpacesInOrder) {
 // Spaces the line ends with (two after a full stop, say) take no room, so the last glyph still
 // reaches the right edge.
 TEST_F(LineBreaking, TrailingSpacesOfAJustifiedLineTakeNoRoom) {
-  Paragraph& p = source.Add(u"aa bb cc  dddddddddddddddddddddddddddddddddddd");
+  Paragraph& p = source_.Add(u"aa bb cc  dddddddddddddddddddddddddddddddddddd");
   const LineArray lines = Layout(p, Width(u"aa bb cc  ") + 5, false, true);
   ASSERT_GE(lines.size(), 2u);
   ASSERT_EQ(TextOf(lines[0]), u"aa bb cc ");
@@ -182,7 +182,7 @@ TEST_F(LineBreaking, TrailingSpacesOfAJustifiedLineTakeNoRoom) {
 }
 
 TEST_F(LineBreaking, OneLineParagraphsAndLastLinesAreNeverJustified) {
-  Paragraph& one = source.Add(u"a b c");
+  Paragraph& one = source_.Add(u"a b c");
   const LineArray single = Layout(one, 300, false, true);
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(single[0].flags, lineflag::kFirst | lineflag::kLast);
@@ -190,7 +190,7 @@ TEST_F(LineBreaking, OneLineParagraphsAndLastLinesAreNeverJustified) {
 }
 
 TEST_F(LineBreaking, AlignmentAndIndents) {
-  const int32_t ppi = dc.PixelsPerInch();
+  const int32_t ppi = dc_.PixelsPerInch();
   struct Case {
     const char* name;
     uint8_t flags;
@@ -210,7 +210,7 @@ TEST_F(LineBreaking, AlignmentAndIndents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Paragraph& p = source.Add(u"Short", 0, c.flags);
+    Paragraph& p = source_.Add(u"Short", 0, c.flags);
     p.leftIndent = c.left;
     p.rightIndent = c.right;
     p.firstIndent = c.first;
@@ -226,7 +226,7 @@ TEST_F(LineBreaking, AlignmentAndIndents) {
 
 TEST_F(LineBreaking, BlankParagraphsAreOneLineOfTheBaseFont) {
   for (const std::u16string& text : {std::u16string(), std::u16string(u" ")}) {
-    Paragraph& p = source.Add(text, attr::WithSizeStep(0, 10));
+    Paragraph& p = source_.Add(text, attr::WithSizeStep(0, 10));
     const LineArray lines = Layout(p, 200);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].flags, lineflag::kFirst | lineflag::kLast | lineflag::kPlain);
@@ -238,19 +238,19 @@ TEST_F(LineBreaking, BlankParagraphsAreOneLineOfTheBaseFont) {
 
 TEST_F(LineBreaking, LargerRunsRaiseTheLine) {
   const uint16_t big = attr::WithSizeStep(0, 8);
-  Paragraph& p = source.Add(u"small BIG small");
+  Paragraph& p = source_.Add(u"small BIG small");
   for (uint32_t i = 6; i < 9; ++i) p.attrs[i] = big;
   const LineArray lines = Layout(p, 400);
   ASSERT_EQ(lines.size(), 1u);
-  dc.SelectFont(8, 0, true);
-  EXPECT_EQ(lines[0].height, dc.GetLineMetrics().height);
-  EXPECT_EQ(lines[0].ascent, dc.GetLineMetrics().ascent);
+  dc_.SelectFont(8, 0, true);
+  EXPECT_EQ(lines[0].height, dc_.GetLineMetrics().height);
+  EXPECT_EQ(lines[0].ascent, dc_.GetLineMetrics().ascent);
   EXPECT_EQ(WidthOf(lines[0]), Width(u"small ") + Width(u"BIG", big) + Width(u" small"));
 }
 
 TEST_F(LineBreaking, InlinePicturesStandOnTheBaseline) {
-  Paragraph& p = source.Add(u"ab*cd");
-  source.MakeInlinePicture(p, 2, u"pic", 30, 40);
+  Paragraph& p = source_.Add(u"ab*cd");
+  source_.MakeInlinePicture(p, 2, u"pic", 30, 40);
   const LineArray lines = Layout(p, 400);
   ASSERT_EQ(lines.size(), 1u);
   const LineMetrics base = BaseMetrics();
@@ -258,8 +258,8 @@ TEST_F(LineBreaking, InlinePicturesStandOnTheBaseline) {
   EXPECT_EQ(lines[0].height, base.height - base.ascent + 40);
   EXPECT_EQ(lines[0].widths[2], 30);
   // A picture wider than what is left of the line is scaled to it.
-  Paragraph& q = source.Add(u"abcdefgh*cd");
-  source.MakeInlinePicture(q, 8, u"pic", 30, 40);
+  Paragraph& q = source_.Add(u"abcdefgh*cd");
+  source_.MakeInlinePicture(q, 8, u"pic", 30, 40);
   const LineArray narrow = Layout(q, Width(u"abcdefgh") + 15);
   ASSERT_GE(narrow.size(), 1u);
   EXPECT_EQ(narrow[0].widths[8], 15);
@@ -267,13 +267,13 @@ TEST_F(LineBreaking, InlinePicturesStandOnTheBaseline) {
 }
 
 TEST_F(LineBreaking, PicturesAreCutIntoSlices) {
-  Paragraph& p = source.AddPicture(u"tall", 100, 300, 32);
-  LineFormatter formatter(&source);
+  Paragraph& p = source_.AddPicture(u"tall", 100, 300, 32);
+  LineFormatter formatter(&source_);
   formatter.SetGeometry(200, 4, 400, 1, 0);
   LineArray lines;
   TextPosition at;
   // ceil(300 / 32) = 10 rows is raised to 16: 19 slices, the last one 12 rows for 14 characters.
-  EXPECT_EQ(formatter.LayoutParagraph(dc, p, at, lines, 10000), 300);
+  EXPECT_EQ(formatter.LayoutParagraph(dc_, p, at, lines, 10000), 300);
   ASSERT_EQ(lines.size(), 19u);
   for (size_t k = 0; k < lines.size(); ++k) {
     EXPECT_EQ(lines[k].flags, lineflag::kPicture);
@@ -290,20 +290,20 @@ TEST_F(LineBreaking, PicturesAreCutIntoSlices) {
   // A slice is never split: what does not fit continues elsewhere.
   lines.clear();
   at = TextPosition();
-  EXPECT_EQ(formatter.LayoutParagraph(dc, p, at, lines, 40), 32);
+  EXPECT_EQ(formatter.LayoutParagraph(dc_, p, at, lines, 40), 32);
   EXPECT_EQ(at.offset, 2);
-  EXPECT_EQ(formatter.LayoutParagraph(dc, p, at, lines, 10), -1);
+  EXPECT_EQ(formatter.LayoutParagraph(dc_, p, at, lines, 10), -1);
 }
 
 TEST_F(LineBreaking, FreeTextForThePopup) {
-  LineFormatter formatter(&source);
+  LineFormatter formatter(&source_);
   formatter.SetGeometry(400, 0, 500, 1, 0);
   formatter.SetJustify(true);
   const std::u16string text = u"First note\r\n\r\nsecond piece that is rather longer than the box";
   int32_t width = 120;
   int32_t height = 500;
   LineArray lines;
-  formatter.LayoutText(dc, width, height, attr::WithSizeStep(attr::kBold, -2), text.data(),
+  formatter.LayoutText(dc_, width, height, attr::WithSizeStep(attr::kBold, -2), text.data(),
                        static_cast<int32_t>(text.size()), lines);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(TextOf(lines[0]), u"First note");
@@ -324,7 +324,7 @@ TEST_F(LineBreaking, FreeTextForThePopup) {
   // A height limit keeps the pieces that fit.
   int32_t w2 = 120;
   int32_t h2 = lines[0].height + 1;
-  formatter.LayoutText(dc, w2, h2, attr::WithSizeStep(0, -2), text.data(), static_cast<int32_t>(text.size()),
+  formatter.LayoutText(dc_, w2, h2, attr::WithSizeStep(0, -2), text.data(), static_cast<int32_t>(text.size()),
                        lines);
   EXPECT_EQ(lines.size(), 1u);
   EXPECT_EQ(h2, lines[0].height);

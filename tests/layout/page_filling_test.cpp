@@ -39,13 +39,13 @@ class PageFilling : public testing::LayoutTest {
   // Tops of every page, paging forward from the start to the end.
   std::vector<TextPosition> PageForwardTops(LineFormatter& f) {
     std::vector<TextPosition> tops;
-    EXPECT_TRUE(f.LayoutFrom(dc, TextPosition()));
+    EXPECT_TRUE(f.LayoutFrom(dc_, TextPosition()));
     tops.push_back(f.Top());
     while (!f.AtEnd() && tops.size() < 10000) {
       CheckPage(f);
       TextPosition end = f.End();
       f.StepForward(end);
-      EXPECT_TRUE(f.NextPage(dc));
+      EXPECT_TRUE(f.NextPage(dc_));
       EXPECT_EQ(f.Top(), end) << "a page must begin where the one before ended";
       EXPECT_LT(tops.back(), f.Top()) << "paging forward must move";
       tops.push_back(f.Top());
@@ -56,7 +56,7 @@ class PageFilling : public testing::LayoutTest {
   std::vector<TextPosition> PageBackwardTops(LineFormatter& f) {
     std::vector<TextPosition> tops{f.Top()};
     while (!f.AtStart() && tops.size() < 10000) {
-      EXPECT_TRUE(f.LayoutEndingAt(dc, f.Top(), TextPosition()));
+      EXPECT_TRUE(f.LayoutEndingAt(dc_, f.Top(), TextPosition()));
       CheckPage(f);
       EXPECT_LT(f.Top(), tops.back()) << "paging backward must move";
       tops.push_back(f.Top());
@@ -80,7 +80,7 @@ class PageFilling : public testing::LayoutTest {
     EXPECT_EQ(lines.front().start, f.Top());
   }
 
-  FakeSource source;
+  FakeSource source_;
 };
 
 TEST_F(PageFilling, PagingBackwardRetracesTheForwardPagesOfARealBook) {
@@ -103,42 +103,44 @@ TEST_F(PageFilling, PagingBackwardRetracesTheForwardPagesOfARealBook) {
     f.SetHyphenate(g.hyphenate);
     const std::vector<TextPosition> forward = PageForwardTops(f);
     ASSERT_GT(forward.size(), 5u);
-    EXPECT_FALSE(f.NextPage(dc) && !f.AtEnd());
+    EXPECT_FALSE(f.NextPage(dc_) && !f.AtEnd());
     EXPECT_EQ(PageBackwardTops(f), forward);
   }
 }
 
 TEST_F(PageFilling, PagingBackFromTheSecondPageGivesTheFirstPageLaidOutForward) {
-  for (int i = 0; i < 12; ++i) source.Add(u"Line of text number " + std::u16string(static_cast<size_t>(i % 4 + 1), u'x'));
-  LineFormatter f(&source);
+  for (int i = 0; i < 12; ++i) {
+    source_.Add(u"Line of text number " + std::u16string(static_cast<size_t>(i % 4 + 1), u'x'));
+  }
+  LineFormatter f(&source_);
   f.SetGeometry(200, 3, BaseMetrics().height * 5 + 3, 1, 0);
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition(0, 0)));
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition(0, 0)));
   const LineArray first = f.Lines();
-  ASSERT_TRUE(f.NextPage(dc));
-  ASSERT_TRUE(f.LayoutEndingAt(dc, f.Top(), TextPosition()));
+  ASSERT_TRUE(f.NextPage(dc_));
+  ASSERT_TRUE(f.LayoutEndingAt(dc_, f.Top(), TextPosition()));
   ASSERT_EQ(f.Lines().size(), first.size());
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(f.Lines()[i].start, first[i].start);
   EXPECT_TRUE(f.AtStart());
-  EXPECT_FALSE(f.LayoutEndingAt(dc, f.Top(), TextPosition()));
+  EXPECT_FALSE(f.LayoutEndingAt(dc_, f.Top(), TextPosition()));
 }
 
 // Lines taller than a whole column stand alone at the top of one, clipped, and the page
 // always moves: an inline picture as high as the column and a font larger than the column.
 TEST_F(PageFilling, LinesTallerThanAColumnNeverStopThePages) {
   // Whole pages of text before the tall line, so that paging back fills them as paging forward did.
-  for (int i = 0; i < 8; ++i) source.Add(u"Some words before the picture arrives " + std::u16string(1, u'a' + i));
-  Paragraph& big = source.Add(u"A picture: * and after it");
-  source.MakeInlinePicture(big, 11, u"huge", 400, 4000);
-  for (int i = 0; i < 6; ++i) source.Add(u"Words after the picture " + std::u16string(1, u'a' + i));
+  for (int i = 0; i < 8; ++i) source_.Add(u"Some words before the picture arrives " + std::u16string(1, u'a' + i));
+  Paragraph& big = source_.Add(u"A picture: * and after it");
+  source_.MakeInlinePicture(big, 11, u"huge", 400, 4000);
+  for (int i = 0; i < 6; ++i) source_.Add(u"Words after the picture " + std::u16string(1, u'a' + i));
   const int32_t height = BaseMetrics().height * 4;
   for (int32_t columns : {1, 2}) {
     SCOPED_TRACE(columns);
-    LineFormatter f(&source);
+    LineFormatter f(&source_);
     f.SetGeometry(300, 3, height, columns, 0);
     const std::vector<TextPosition> forward = PageForwardTops(f);
     bool seen = false;
     for (const TextPosition& top : forward) {
-      f.LayoutFrom(dc, top);
+      f.LayoutFrom(dc_, top);
       for (int32_t c = 0; c < columns; ++c) {
         ColumnView column = f.ColumnLines(c);
         for (int32_t k = 0; k < column.Count(); ++k) {
@@ -153,7 +155,7 @@ TEST_F(PageFilling, LinesTallerThanAColumnNeverStopThePages) {
       }
     }
     EXPECT_TRUE(seen);
-    f.LayoutFrom(dc, forward.back());
+    f.LayoutFrom(dc_, forward.back());
     EXPECT_EQ(PageBackwardTops(f), forward);
   }
 
@@ -172,24 +174,24 @@ TEST_F(PageFilling, LinesTallerThanAColumnNeverStopThePages) {
 }
 
 TEST_F(PageFilling, PicturesStartAgainFromTheirTop) {
-  for (int i = 0; i < 3; ++i) source.Add(u"Text before the picture");
-  source.AddPicture(u"photo", 80, 150, 32);
-  source.Add(u"Text after the picture");
-  LineFormatter f(&source);
+  for (int i = 0; i < 3; ++i) source_.Add(u"Text before the picture");
+  source_.AddPicture(u"photo", 80, 150, 32);
+  source_.Add(u"Text after the picture");
+  LineFormatter f(&source_);
   f.SetGeometry(200, 3, 150, 1, 0);
 
   // A picture cut at the bottom of a page is shown whole on the next one.
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition()));
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition()));
   const LayoutLine& cut = f.Lines()[f.Lines().size() - 2];
   ASSERT_TRUE(cut.IsPictureSlice());
   EXPECT_EQ(f.End().paragraph, 3);
   EXPECT_GT(f.End().offset, 0);
-  ASSERT_TRUE(f.NextPage(dc));
+  ASSERT_TRUE(f.NextPage(dc_));
   EXPECT_EQ(f.Top(), TextPosition(3, 0));
   EXPECT_EQ(f.Lines().front().sliceTop, 0);
 
   // A stored position past the slices the picture has now starts it from its top.
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition(3, 25)));
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition(3, 25)));
   EXPECT_EQ(f.Top(), TextPosition(3, 0));
   EXPECT_EQ(f.Lines().front().sliceTop, 0);
   EXPECT_TRUE(f.Lines().front().IsPictureSlice());
@@ -197,18 +199,18 @@ TEST_F(PageFilling, PicturesStartAgainFromTheirTop) {
 
 TEST_F(PageFilling, LineBackMovesEvenUnderATallTopLine) {
   for (int i = 0; i < 30; ++i) {
-    Paragraph& p = source.Add(u"Short line " + std::u16string(1, u'a' + i % 26));
+    Paragraph& p = source_.Add(u"Short line " + std::u16string(1, u'a' + i % 26));
     if (i == 5) std::fill(p.attrs.begin(), p.attrs.end(), attr::WithSizeStep(0, 14));
   }
   const int32_t h = BaseMetrics().height;
-  LineFormatter f(&source);
+  LineFormatter f(&source_);
   f.SetGeometry(400, 3, h * 10, 1, 0);
   for (int32_t top = 1; top < 20; ++top) {
     SCOPED_TRACE(top);
-    ASSERT_TRUE(f.LayoutFrom(dc, TextPosition(top, 0)));
+    ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition(top, 0)));
     const TextPosition before = f.Top();
     const TextPosition last = f.Lines()[f.Lines().size() - 2].start;
-    ASSERT_TRUE(f.LayoutEndingAt(dc, last, f.Top()));
+    ASSERT_TRUE(f.LayoutEndingAt(dc_, last, f.Top()));
     CheckPage(f);
     EXPECT_LT(f.Top(), before);
     EXPECT_EQ(f.Top(), TextPosition(top - 1, 0));
@@ -218,31 +220,31 @@ TEST_F(PageFilling, LineBackMovesEvenUnderATallTopLine) {
 TEST_F(PageFilling, ShowPositionPagesForwardFromTheParagraphStart) {
   std::u16string longText;
   for (int i = 0; i < 60; ++i) longText += u"word" + std::u16string(1, u'a' + i % 26) + u" ";
-  for (int i = 0; i < 5; ++i) source.Add(longText);
-  LineFormatter f(&source);
+  for (int i = 0; i < 5; ++i) source_.Add(longText);
+  LineFormatter f(&source_);
   f.SetGeometry(150, 3, BaseMetrics().height * 4, 1, 0);
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition()));
-  EXPECT_FALSE(f.ShowPosition(dc, TextPosition(0, 1)));  // on the page already
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition()));
+  EXPECT_FALSE(f.ShowPosition(dc_, TextPosition(0, 1)));  // on the page already
 
   const TextPosition target(3, 200);
-  ASSERT_TRUE(f.ShowPosition(dc, target));
+  ASSERT_TRUE(f.ShowPosition(dc_, target));
   EXPECT_LE(f.Top(), target);
   EXPECT_LT(target, f.End());
   const TextPosition shown = f.Top();
   // The same page is met paging forward from the start of the paragraph.
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition(3, 0)));
-  while (f.Top() < shown && f.NextPage(dc)) {
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition(3, 0)));
+  while (f.Top() < shown && f.NextPage(dc_)) {
   }
   EXPECT_EQ(f.Top(), shown);
 }
 
 TEST_F(PageFilling, HighlightRunsOnIntoTheNextParagraph) {
-  source.Add(u"alpha beta gamma");
-  source.Add(u"delta epsilon");
-  source.Add(u"zeta");
-  LineFormatter f(&source);
+  source_.Add(u"alpha beta gamma");
+  source_.Add(u"delta epsilon");
+  source_.Add(u"zeta");
+  LineFormatter f(&source_);
   f.SetGeometry(400, 3, 400, 1, 0);
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition()));
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition()));
   auto marked = [&](size_t line) {
     std::u16string text;
     const LayoutLine& l = f.Lines()[line];
@@ -257,7 +259,7 @@ TEST_F(PageFilling, HighlightRunsOnIntoTheNextParagraph) {
   EXPECT_TRUE(f.Lines()[2].flags & lineflag::kPlain);
   EXPECT_FALSE(f.SetHighlight(TextPosition(0, 11), 10));
   // A new layout keeps the highlight; removing it clears every mark.
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition()));
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition()));
   EXPECT_EQ(marked(1), u"delta........");
   EXPECT_TRUE(f.SetHighlight(TextPosition(), 0));
   EXPECT_EQ(marked(0), u"................");
@@ -265,11 +267,11 @@ TEST_F(PageFilling, HighlightRunsOnIntoTheNextParagraph) {
 }
 
 TEST_F(PageFilling, PositionsAndDistances) {
-  source.Add(u"0123456789");   // 10
-  source.Add(u"abc");          // 3
-  source.Add(u"");             // counts as 1
-  source.Add(u"xyzxyz");       // 6
-  LineFormatter f(&source);
+  source_.Add(u"0123456789");   // 10
+  source_.Add(u"abc");          // 3
+  source_.Add(u"");             // counts as 1
+  source_.Add(u"xyzxyz");       // 6
+  LineFormatter f(&source_);
   f.SetGeometry(400, 3, 400, 1, 0);
   struct Case {
     TextPosition a, b;
@@ -304,12 +306,12 @@ TEST_F(PageFilling, PositionsAndDistances) {
   f.StepBackward(p);
   EXPECT_EQ(p, TextPosition(3, 6));
 
-  ASSERT_TRUE(f.LayoutFrom(dc, TextPosition(2, 0)));
+  ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition(2, 0)));
   EXPECT_TRUE(f.AtEnd());
   EXPECT_EQ(f.ColumnLines(1).Count(), 0);
   EXPECT_EQ(f.ColumnLines(-1).Count(), 0);
   const size_t lines = f.Lines().size();
-  EXPECT_FALSE(f.LayoutFrom(dc, TextPosition(4, 0)));  // past the last paragraph: the page stays
+  EXPECT_FALSE(f.LayoutFrom(dc_, TextPosition(4, 0)));  // past the last paragraph: the page stays
   EXPECT_EQ(f.Lines().size(), lines);
   EXPECT_EQ(f.Top(), TextPosition(2, 0));
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/window.h"
 #include "support/temp_dir.h"
-#include "view/command_queue.h"
 
 namespace korvo {
 namespace {
@@ -99,37 +99,30 @@ TEST(KeyMap, ButtonsMoveBetweenOwners) {
 TEST(KeyInput, RepeatLimitRotationAndQueueing) {
   TempRegistry store;
   KeyMap::Load();
-  CommandQueue queue;
+  OffscreenHost host(1, 1);
   KeyInput input;
   KeyInput::Options limited{true, true, 0};
-  EXPECT_TRUE(input.KeyDown(kDown, false, 1000, limited, queue));
-  EXPECT_TRUE(input.KeyDown(kDown, false, 1150, limited, queue));  // 150 ms later: ignored
-  EXPECT_TRUE(input.KeyDown(kDown, false, 1400, limited, queue));  // 250 ms later: counts
-  EXPECT_EQ(queue.Size(), 2u);
-  queue.Clear();
+  EXPECT_TRUE(input.KeyDown(kDown, false, 1000, limited, host));
+  EXPECT_TRUE(input.KeyDown(kDown, false, 1150, limited, host));  // 150 ms later: ignored
+  EXPECT_TRUE(input.KeyDown(kDown, false, 1400, limited, host));  // 250 ms later: counts
+  EXPECT_EQ(host.TakeCommands().size(), 2u);
   // Held down while the pages are slow: at most one waiting copy from the repeats.
   KeyInput::Options free{false, true, 0};
-  for (int i = 0; i < 10; ++i) input.KeyDown(kDown, i > 0, 2000 + i, free, queue);
-  EXPECT_EQ(queue.Size(), 1u);
+  for (int i = 0; i < 10; ++i) input.KeyDown(kDown, i > 0, 2000 + i, free, host);
+  EXPECT_EQ(host.TakeCommands().size(), 1u);
   // Rotation applies only when "RotateButtons" is on; Space goes to the character handler.
-  queue.Clear();
   KeyInput::Options turned{false, true, 900};
   KeyInput::Options unturned{false, false, 900};
-  input.KeyDown(kDown, false, 5000, turned, queue);
-  input.KeyDown(kDown, false, 6000, unturned, queue);
-  EXPECT_FALSE(input.KeyDown(0x20, false, 7000, free, queue));
-  EXPECT_FALSE(input.KeyDown(0x41, false, 8000, free, queue));
-  uint32_t first = 0, second = 0;
-  ASSERT_TRUE(queue.Pop(&first));
-  ASSERT_TRUE(queue.Pop(&second));
-  EXPECT_EQ(first, 32775u);
-  EXPECT_EQ(second, 113u);
-  EXPECT_TRUE(queue.Empty());
+  input.KeyDown(kDown, false, 5000, turned, host);
+  input.KeyDown(kDown, false, 6000, unturned, host);
+  EXPECT_FALSE(input.KeyDown(0x20, false, 7000, free, host));
+  EXPECT_FALSE(input.KeyDown(0x41, false, 8000, free, host));
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{32775, 113}));
   // Hot keys: buttons, no rotation.
   KeyMap::SetEntry(0xC1, 122);
-  EXPECT_TRUE(input.HotKey(0xC1, queue));
-  EXPECT_FALSE(input.HotKey(0xC2, queue));
-  EXPECT_EQ(queue.Size(), 1u);
+  EXPECT_TRUE(input.HotKey(0xC1, host));
+  EXPECT_FALSE(input.HotKey(0xC2, host));
+  EXPECT_EQ(host.TakeCommands(), std::vector<uint32_t>{122});
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class ReaderViewCommandsTest : public ::testing::Test {
   static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
   static int32_t Get(const char16_t* name) { return Settings::GetInt(param::kSection, name, -12345); }
 
-  std::u16string Write(const std::string& name, const std::string& bytes) { return dir.WriteFile16(name, bytes); }
+  std::u16string Write(const std::string& name, const std::string& bytes) { return dir_.WriteFile16(name, bytes); }
   std::unique_ptr<ReaderView> Show(OffscreenHost& host, const std::u16string& path) {
     auto view = std::make_unique<ReaderView>(&host);
     view->FirstShow();
@@ -74,8 +74,8 @@ class ReaderViewCommandsTest : public ::testing::Test {
   }
   static TextPosition Top(ReaderView& view) { return view.Formatter()->Top(); }
 
-  testing::TempRegistry registry;
-  testing::TempDir dir;
+  testing::TempRegistry registry_;
+  testing::TempDir dir_;
 };
 
 TEST_F(ReaderViewCommandsTest, LineAndPageStepsAndTheEnds) {
@@ -278,15 +278,12 @@ TEST_F(ReaderViewCommandsTest, KeysAndButtonsQueueTheirCommands) {
   host.TakeCommands();
   EXPECT_TRUE(view->OnKeyDown(0x28, false));  // Down
   EXPECT_TRUE(view->OnKeyDown(0x28, true));   // held: the copy still waits
-  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
-  view->OnCommand(command::kPageForward);  // the queue hands it over
-  EXPECT_TRUE(view->OnKeyDown(0x28, true));
-  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
-
-  // Space goes to the character handler, which drops a repeat while the command waits.
+  // Space goes to the character handler, which drops a repeat while the command waits too.
   EXPECT_FALSE(view->OnKeyDown(0x20, true));
   view->OnChar(u' ');
-  EXPECT_TRUE(host.TakeCommands().empty());
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
+  EXPECT_TRUE(view->OnKeyDown(0x28, true));  // the queue has run it: the repeat counts
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
   EXPECT_FALSE(view->OnKeyDown(0x41, false)) << "an unbound key";
 
   // With the screen turned the arrows turn too; "RotateButtons" read at construction.
@@ -300,10 +297,31 @@ TEST_F(ReaderViewCommandsTest, KeysAndButtonsQueueTheirCommands) {
   EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kNextSection}));
 }
 
+// A held key's repeat is measured against the program's queue itself: what was queued last and
+// still waits there, whoever queued it and whatever reached the view meanwhile.
+TEST_F(ReaderViewCommandsTest, ARepeatLooksAtTheLastCommandWaitingInTheQueue) {
+  OffscreenHost host(300, 200);
+  auto view = Show(host, Write("long.txt", Paragraphs(100)));
+  host.TakeCommands();
+  view->OnKeyDown(0x28, false);
+  view->OnCommand(command::kPageForward);  // the same command from elsewhere; the queued copy still waits
+  view->OnKeyDown(0x28, true);
+  EXPECT_EQ(host.TakeCommands(), (std::vector<uint32_t>{command::kPageForward}));
+
+  view->OnKeyDown(0x28, false);
+  host.QueueCommand(command::kContents);  // queued behind it by someone else
+  view->OnKeyDown(0x28, true);
+  view->OnKeyDown(0x20, true);  // and the repeat after it is the copy that waits
+  view->OnChar(u' ');
+  EXPECT_EQ(host.TakeCommands(),
+            (std::vector<uint32_t>{command::kPageForward, command::kContents, command::kPageForward}));
+}
+
 // A window that can hold the hardware buttons.
 class ButtonHost : public OffscreenHost, public HotKeyOwner {
  public:
   ButtonHost() : OffscreenHost(300, 200) {}
+  HotKeyOwner* HotKeys() override { return this; }
   void RegisterHotKey(uint32_t code) override { held.push_back(code); }
   void UnregisterHotKey(uint32_t code) override { held.erase(std::find(held.begin(), held.end(), code)); }
   std::vector<uint32_t> held;

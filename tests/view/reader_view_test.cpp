@@ -46,7 +46,7 @@ class ReaderViewTest : public ::testing::Test {
   static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
 
   std::unique_ptr<Book> Open(const std::string& name, const std::string& bytes) {
-    return OpenBook(dir.WriteFile16(name, bytes));
+    return OpenBook(dir_.WriteFile16(name, bytes));
   }
   // A view on the host, showing the book, painted once whole.
   std::unique_ptr<ReaderView> Show(OffscreenHost& host, std::unique_ptr<Book> book) {
@@ -84,8 +84,8 @@ class ReaderViewTest : public ::testing::Test {
     }
   }
 
-  testing::TempRegistry registry;
-  testing::TempDir dir;
+  testing::TempRegistry registry_;
+  testing::TempDir dir_;
 };
 
 // Each column has text and the space between columns stays blank, and a turned page shows

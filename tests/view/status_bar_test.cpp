@@ -66,8 +66,8 @@ class StatusBarTest : public ::testing::Test {
     Settings::SetInt(kColorsSection, u"Gauge", static_cast<int32_t>(kGauge));
     Settings::SetInt(kColorsSection, u"Section Tick", static_cast<int32_t>(kSectionTick));
     Settings::SetInt(kColorsSection, u"Bookmark Tick", static_cast<int32_t>(kBookmarkTick));
-    AddSupply(power, "BAT0", "Battery", "capacity", "80");
-    AddSupply(power, "AC", "Mains", "online", "1");
+    AddSupply(power_, "BAT0", "Battery", "capacity", "80");
+    AddSupply(power_, "AC", "Mains", "online", "1");
   }
   void TearDown() override { Book::SetRecordFactory(nullptr); }
 
@@ -77,9 +77,9 @@ class StatusBarTest : public ::testing::Test {
                                    uint32_t fields) {
     Set(param::kProgressBar, static_cast<int32_t>(fields));
     auto view = std::make_unique<ReaderView>(&host);
-    view->Status().SetPowerStatus(PowerStatus(power.Path()));
+    view->Status().SetPowerStatus(PowerStatus(power_.Path()));
     view->FirstShow();
-    view->SetBook(OpenBook(books.WriteFile16(name, bytes)));
+    view->SetBook(OpenBook(books_.WriteFile16(name, bytes)));
     Paint(host, *view);
     return view;
   }
@@ -100,9 +100,9 @@ class StatusBarTest : public ::testing::Test {
     return r.Width() * r.Height() - Count(image, r, kWhite);
   }
 
-  testing::TempRegistry registry;
-  testing::TempDir books;
-  testing::TempDir power;
+  testing::TempRegistry registry_;
+  testing::TempDir books_;
+  testing::TempDir power_;
 };
 
 std::string Text(int paragraphs) {
@@ -136,7 +136,7 @@ TEST_F(StatusBarTest, FieldsFollowTheProgressBarBits) {
   EXPECT_EQ(Count(host.Image(), Rect{0, 0, 320, view->TextHeight() - 2}, kGauge), 0);
 
   // Without a reading the battery field goes; the time field has a fixed width.
-  view->Status().SetPowerStatus(PowerStatus(power.Path() + "/none"));
+  view->Status().SetPowerStatus(PowerStatus(power_.Path() + "/none"));
   Paint(host, *view);
   EXPECT_EQ(view->Status().ShownBattery(), -1);
   const int32_t positionOnly = view->Status().RightWidth();
@@ -221,8 +221,8 @@ TEST_F(StatusBarTest, TheClockTimerRunsOnlyForClockAndBattery) {
   host.Image().Fill(kWhite);
   view->OnTimer(ReaderView::kStatusTimer);
   EXPECT_EQ(Ink(host.Image(), Bar(*view)), 0);
-  AddSupply(power, "BAT0", "Battery", "capacity", "80");
-  power.WriteFile("AC/online", "0\n");
+  AddSupply(power_, "BAT0", "Battery", "capacity", "80");
+  power_.WriteFile("AC/online", "0\n");
   view->OnTimer(ReaderView::kStatusTimer);
   EXPECT_EQ(view->Status().ShownBattery(), 80);
   EXPECT_GT(Ink(host.Image(), Bar(*view)), 5);
