@@ -16,6 +16,11 @@
 #include "app/reader_app.h"
 #include "app/reader_widget.h"
 #include "bookmarks/bookmark_store.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/colors_dialog.h"
+#include "dialogs/display_options_dialog.h"
+#include "dialogs/file_format_dialog.h"
+#include "dialogs/general_options_dialog.h"
 #include "document/book.h"
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
@@ -227,6 +232,21 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       ApplyFullScreen(fullScreen_);
       return true;
     case cmd::kOpen: RunOpenDialog(); return true;
+    case cmd::kDisplay:
+      if (view_) RunDisplayOptions(this, *view_);
+      return true;
+    case cmd::kColors:
+      if (view_) RunColors(this, *view_);
+      return true;
+    case cmd::kFileFormat:
+      if (view_) RunFileFormat(this, *view_);
+      return true;
+    case cmd::kGeneral:
+      if (view_) RunGeneralOptions(this, *view_);
+      return true;
+    case cmd::kAbout:
+      if (view_) RunAbout(this, *view_);
+      return true;
     case cmd::kExit: close(); return true;
     case cmd::kToolsMenu:
     case cmd::kOptionsMenu: ShowDropDown(id); return true;
@@ -255,6 +275,12 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case cmd::kExit:
     case cmd::kToolsMenu:
     case cmd::kOptionsMenu: *enabled = true; return true;
+    // The settings dialogs act on the view, which the first book brings.
+    case cmd::kDisplay:
+    case cmd::kColors:
+    case cmd::kGeneral:
+    case cmd::kAbout: *enabled = view_ != nullptr; return true;
+    case cmd::kFileFormat: *enabled = view_ && FileFormatAvailable(*view_); return true;
     default: break;
   }
   if (id >= cmd::kFirstRecentFile && id < cmd::kFirstRecentFile + cmd::kRecentFileCount) {
