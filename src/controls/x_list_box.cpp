@@ -123,10 +123,6 @@ void XListBox::SetImageList(std::shared_ptr<const ImageList> images) {
 bool XListBox::AddItem(std::optional<std::u16string> text, std::optional<std::u16string> secondary, int32_t image,
                        int32_t level, int32_t data) {
   try {
-    if (items_.size() == items_.capacity()) {
-      const size_t step = std::clamp<size_t>(items_.size(), 16, 4096);
-      items_.reserve(items_.size() + step);
-    }
     Item item;
     if (text) {
       item.text = std::move(*text);
