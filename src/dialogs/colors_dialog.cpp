@@ -63,7 +63,7 @@ ColorsDialog::ColorsDialog(QWidget* parent, const ColorTable& colors, int32_t ga
   color_ = WithId(new QComboBox(body), kColor);
   for (const ColorDefault& slot : kColorDefaults) color_->addItem(QString::fromStdU16String(slot.name));
   color_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  color_->setMinimumContentsLength(10);
+  color_->setMinimumContentsLength(NarrowScreen(parent) ? 6 : 10);
   grid->addWidget(BuddyLabel(QStringLiteral("Co&lor:"), color_, body), 0, 0);
   grid->addWidget(color_, 0, 1, 1, 2);
 
@@ -75,9 +75,9 @@ ColorsDialog::ColorsDialog(QWidget* parent, const ColorTable& colors, int32_t ga
     bars_[k]->setRange(0, 255);
     bars_[k]->setPageStep(kColourPage);
     bars_[k]->setFocusPolicy(Qt::StrongFocus);
-    bars_[k]->setMinimumWidth(96);
+    bars_[k]->setMinimumWidth(NarrowScreen(parent) ? 48 : 96);
     values_[k] = WithId(new QLabel(body), valueIds[k]);
-    values_[k]->setMinimumWidth(values_[k]->fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+    values_[k]->setMinimumWidth(values_[k]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
     values_[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(BuddyLabel(QString::fromLatin1(labels[k]), bars_[k], body), k + 1, 0);
     grid->addWidget(bars_[k], k + 1, 1);

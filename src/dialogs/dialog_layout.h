@@ -30,6 +30,8 @@ QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
 
 // True when the screen the dialog comes up on is too narrow for controls side by side.
 bool NarrowScreen(QWidget* parent);
+// A long check box text broken over two lines where the screen is narrow.
+QString FitText(const QString& text, bool narrow);
 
 class DialogGrid {
  public:

@@ -100,7 +100,7 @@ DisplayOptionsDialog::DisplayOptionsDialog(QWidget* parent, const DisplaySetting
   font_->addItems(FontFaces(face));
   font_->setCurrentIndex(font_->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive));
   font_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  font_->setMinimumContentsLength(12);
+  font_->setMinimumContentsLength(NarrowScreen(parent) ? 6 : 12);
   grid.AddLong(BuddyLabel(QStringLiteral("&Font:"), font_, body), font_);
 
   size_ = WithId(new NumberEdit(body, 1, kLargestFontSize), kSize);

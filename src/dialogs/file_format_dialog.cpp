@@ -20,7 +20,7 @@ QComboBox* ChoiceList(QWidget* parent, int id, const QStringList& items, int32_t
   list->addItems(items);
   list->setCurrentIndex(value >= 0 && value + 1 < list->count() ? value + 1 : 0);
   list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  list->setMinimumContentsLength(12);
+  list->setMinimumContentsLength(NarrowScreen(parent) ? 6 : 12);
   return list;
 }
 

@@ -34,9 +34,10 @@ GeneralOptionsDialog::GeneralOptionsDialog(QWidget* parent, const Values& initia
   setObjectName(QStringLiteral("GeneralOptions"));
   setWindowTitle(QStringLiteral("Miscellaneous options"));
   auto* body = new QWidget(this);
+  const bool narrow = NarrowScreen(parent);
   DialogGrid grid(body, true);
 
-  allowSeveral_ = WithId(new QCheckBox(QStringLiteral("&Allow running multiple instances of Korvo Reader"), body),
+  allowSeveral_ = WithId(new QCheckBox(FitText(QStringLiteral("&Allow running multiple instances of Korvo Reader"), narrow), body),
                          kAllowSeveral);
   allowSeveral_->setChecked(initial.allowSeveral);
   grid.Add(nullptr, allowSeveral_);
@@ -49,7 +50,7 @@ GeneralOptionsDialog::GeneralOptionsDialog(QWidget* parent, const Values& initia
   grid.Add(BuddyLabel(QStringLiteral("File &buffer size:"), fileBuffer_, body), fileBuffer_);
   bookmarks_ = Field(body, kBookmarks, 1, 16, 1024, initial.bookmarks, QStringLiteral(" last files"));
   grid.Add(BuddyLabel(QStringLiteral("&Save bookmarks for"), bookmarks_, body), bookmarks_);
-  autoRepeatLimit_ = WithId(new QCheckBox(QStringLiteral("&Limit keyboard autorepeat rate"), body), kAutoRepeatLimit);
+  autoRepeatLimit_ = WithId(new QCheckBox(FitText(QStringLiteral("&Limit keyboard autorepeat rate"), narrow), body), kAutoRepeatLimit);
   autoRepeatLimit_->setChecked(initial.autoRepeatLimit);
   grid.Add(nullptr, autoRepeatLimit_);
   grid.Layout()->setColumnStretch(1, 1);
