@@ -28,6 +28,16 @@ bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool IsWhite(char16_t c) { return IsBlank(c) || IsLineBreak(c); }
 
+// Only exhausted memory can fail in the list (or in an owner's handler), and that must not
+// leave an event handler: the event is dropped.
+template <typename Action>
+void Guarded(Action&& action) {
+  try {
+    action();
+  } catch (const std::exception&) {
+  }
+}
+
 // The code point at `at` and how many units it takes.
 char32_t CodePointAt(const std::u16string& text, size_t at, size_t* units) {
   const char16_t c = text[at];
@@ -396,14 +406,13 @@ void XListBox::paintEvent(QPaintEvent* event) {
   if (treeMode_ && !treeIcons_) treeIcons_ = FoldIcons();
   const int64_t first = (int64_t{update.top()} + Scroll()) / rowHeight_;
   const int64_t last = (int64_t{update.bottom()} + Scroll()) / rowHeight_;
-  try {
+  // A provider out of memory leaves the rest of the rows unpainted; the next paint asks again.
+  Guarded([&] {
     for (int64_t row = first; row <= last; ++row) {
       const QRect rect(0, static_cast<int>(row * rowHeight_ - Scroll()), width, rowHeight_);
       PaintRow(painter, static_cast<int32_t>(row), rect);
     }
-  } catch (const std::exception&) {
-    // A provider out of memory leaves the rest of the rows unpainted; the next paint tries again.
-  }
+  });
 }
 
 void XListBox::PaintRow(QPainter& painter, int32_t row, const QRect& rect) {
@@ -468,52 +477,60 @@ void XListBox::MoveSelection(int32_t row) {
 }
 
 void XListBox::keyPressEvent(QKeyEvent* event) {
-  const int32_t current = RowOfItem(selected_);
-  const int32_t last = VisibleCount() - 1;
-  const int32_t page = (PageHeight() + rowHeight_ - 1) / rowHeight_;
-  switch (event->key()) {
-    case Qt::Key_Up: MoveSelection(current - 1); return;
-    case Qt::Key_Down: MoveSelection(current + 1); return;
-    case Qt::Key_PageUp: MoveSelection(std::max(current - page, 0)); return;
-    case Qt::Key_PageDown: MoveSelection(std::min(current + page, last)); return;
-    case Qt::Key_Home: MoveSelection(0); return;
-    case Qt::Key_End: MoveSelection(last); return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Minus:
-    case Qt::Key_Plus: {
-      const bool fold = event->key() == Qt::Key_Left || event->key() == Qt::Key_Minus;
-      if (treeMode_ && HasChildren(selected_) && IsFolded(selected_) != fold) Fold(selected_, fold);
-      return;
+  Guarded([&] {
+    const int32_t current = RowOfItem(selected_);
+    const int32_t last = VisibleCount() - 1;
+    const int32_t page = (PageHeight() + rowHeight_ - 1) / rowHeight_;
+    switch (event->key()) {
+      case Qt::Key_Up: MoveSelection(current - 1); return;
+      case Qt::Key_Down: MoveSelection(current + 1); return;
+      case Qt::Key_PageUp: MoveSelection(std::max(current - page, 0)); return;
+      case Qt::Key_PageDown: MoveSelection(std::min(current + page, last)); return;
+      case Qt::Key_Home: MoveSelection(0); return;
+      case Qt::Key_End: MoveSelection(last); return;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Minus:
+      case Qt::Key_Plus: {
+        const bool fold = event->key() == Qt::Key_Left || event->key() == Qt::Key_Minus;
+        if (treeMode_ && HasChildren(selected_) && IsFolded(selected_) != fold) Fold(selected_, fold);
+        return;
+      }
+      default: event->ignore(); return;
     }
-    default: event->ignore(); return;
-  }
+  });
 }
 
 void XListBox::mousePressEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  const int32_t row = RowAt(at);
-  if (row < 0) return;
-  const int32_t index = ItemOfRow(row);
-  if (event->button() == Qt::RightButton) {
+  Guarded([&] {
+    const QPoint at = event->position().toPoint();
+    const int32_t row = RowAt(at);
+    if (row < 0) return;
+    const int32_t index = ItemOfRow(row);
+    if (event->button() == Qt::RightButton) {
+      SetSelection(index);
+      Notify(kRightButton, at);
+      return;
+    }
+    if (event->button() != Qt::LeftButton) return;
     SetSelection(index);
-    Notify(kRightButton, at);
-    return;
-  }
-  if (event->button() != Qt::LeftButton) return;
-  SetSelection(index);
-  const int64_t foldEdge = int64_t{items_[index].level} * kIndentPerLevel + treeIconWidth_;
-  if (treeMode_ && at.x() < foldEdge && HasChildren(index)) Fold(index, !IsFolded(index));
+    const int64_t foldEdge = int64_t{items_[index].level} * kIndentPerLevel + treeIconWidth_;
+    if (treeMode_ && at.x() < foldEdge && HasChildren(index)) Fold(index, !IsFolded(index));
+  });
 }
 
 void XListBox::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && RowAt(at) >= 0 && selected_ >= 0) Notify(kTapReleased, at);
+  Guarded([&] {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && RowAt(at) >= 0 && selected_ >= 0) Notify(kTapReleased, at);
+  });
 }
 
 void XListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::LeftButton && RowAt(at) >= 0) Notify(kDoubleTap, at);
+  Guarded([&] {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && RowAt(at) >= 0) Notify(kDoubleTap, at);
+  });
 }
 
 }  // namespace korvo

@@ -465,6 +465,24 @@ TEST_F(SettingsDialogsTest, FileFormatRebuildsTheBookAndStartsItAgain) {
   }
 }
 
+TEST_F(SettingsDialogsTest, APictureReadAsTextIsPaintedAsAPageOfText) {
+  testing::PngPicture png;
+  png.width = 20;
+  png.height = 20;
+  png.samples.assign(20 * 20 * 3, 0x40);
+  Stage stage(testing::EncodePng(png), "small.png", 300, 400);
+  EXPECT_EQ(stage.View().BackgroundColor(), Rgb(0, 0, 0));
+  WhenShown([](QDialog& d) {
+    Choose(d, FileFormatDialog::kFormat, 1);
+    PressOk(d);
+  });
+  RunFileFormat(nullptr, stage.View());
+  EXPECT_EQ(stage.View().CurrentBook()->Format(), kFormatLinePerParagraph);
+  EXPECT_EQ(stage.View().BackgroundColor(), Rgb(255, 255, 255));
+  stage.Paint();
+  EXPECT_EQ(stage.Host().Image().Pixel(299, 1), Rgb(255, 255, 255));
+}
+
 TEST_F(SettingsDialogsTest, GeneralOptionsBringEachValueIntoRangeAndWriteItInOrder) {
   struct Case {
     const char* what;
