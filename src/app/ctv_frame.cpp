@@ -16,6 +16,11 @@
 #include "app/reader_app.h"
 #include "app/reader_widget.h"
 #include "bookmarks/bookmark_store.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/colors_dialog.h"
+#include "dialogs/display_options_dialog.h"
+#include "dialogs/file_format_dialog.h"
+#include "dialogs/general_options_dialog.h"
 #include "document/book.h"
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
@@ -230,6 +235,21 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       ApplyFullScreen(fullScreen_);
       return true;
     case command::kOpen: RunOpenDialog(); return true;
+    case command::kDisplay:
+      if (view_) RunDisplayOptions(this, *view_);
+      return true;
+    case command::kColors:
+      if (view_) RunColors(this, *view_);
+      return true;
+    case command::kFileFormat:
+      if (view_) RunFileFormat(this, *view_);
+      return true;
+    case command::kGeneral:
+      if (view_) RunGeneralOptions(this, *view_);
+      return true;
+    case command::kAbout:
+      if (view_) RunAbout(this, *view_);
+      return true;
     case command::kExit: close(); return true;
     case command::kToolsMenu:
     case command::kOptionsMenu: ShowDropDown(id); return true;
@@ -258,6 +278,12 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case command::kExit:
     case command::kToolsMenu:
     case command::kOptionsMenu: *enabled = true; return true;
+    // The settings dialogs act on the view, which the first book brings.
+    case command::kDisplay:
+    case command::kColors:
+    case command::kGeneral:
+    case command::kAbout: *enabled = view_ != nullptr; return true;
+    case command::kFileFormat: *enabled = view_ && FileFormatAvailable(*view_); return true;
     default: break;
   }
   if (id >= command::kFirstRecentFile && id < command::kFirstRecentFile + command::kRecentFileCount) {

@@ -44,12 +44,12 @@ DisplaySettings DisplaySettings::Load() {
   return s;
 }
 
-void DisplaySettings::SaveViewOptions() const {
-  Settings::SetInt(param::kSection, param::kShowProgress, showProgress ? 1 : 0);
-  Settings::SetInt(param::kSection, param::kProgressBar, static_cast<int32_t>(progressBar));
-  Settings::SetInt(param::kSection, param::kColumns, columns);
-  Settings::SetInt(param::kSection, param::kRotateButtons, rotateButtons ? 1 : 0);
-  Settings::SetInt(param::kSection, param::kAutoRepeatLimit, autoRepeatLimit ? 1 : 0);
+bool DisplaySettings::SaveViewOptions() const {
+  bool written = Settings::SetInt(param::kSection, param::kShowProgress, showProgress ? 1 : 0);
+  written = Settings::SetInt(param::kSection, param::kProgressBar, static_cast<int32_t>(progressBar)) && written;
+  written = Settings::SetInt(param::kSection, param::kColumns, columns) && written;
+  written = Settings::SetInt(param::kSection, param::kRotateButtons, rotateButtons ? 1 : 0) && written;
+  return Settings::SetInt(param::kSection, param::kAutoRepeatLimit, autoRepeatLimit ? 1 : 0) && written;
 }
 
 ColorTable::ColorTable() {

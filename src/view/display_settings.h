@@ -29,8 +29,8 @@ struct DisplaySettings {
   // From the "Parameters" section; a missing value keeps its default.
   static DisplaySettings Load();
   // "ShowProgress", "ProgressBar", "Columns", "RotateButtons" and "AutoRepeatLimit" always
-  // go out together, in this order, whichever of them changed.
-  void SaveViewOptions() const;
+  // go out together, in this order, whichever of them changed; false when a write failed.
+  bool SaveViewOptions() const;
 };
 
 // The 16 colour slots in the painter's order (kColorDefaults).

@@ -139,6 +139,17 @@ void ReaderView::SetBook(std::unique_ptr<Book> book) {
   UpdateStatusTimer();
 }
 
+void ReaderView::DocumentRebuilt() {
+  if (!book_ || !book_->MainDocument() || !formatter_) return;
+  textDocument_ = !book_->MainDocument()->IsPicture();
+  status_.Reset();
+  lastListIndex_ = -1;
+  formatter_->SetTop(TextPosition());
+  Relayout();
+  host_->Invalidate(nullptr);
+  UpdateStatusTimer();
+}
+
 void ReaderView::Relayout() {
   pageWidth_ = clientRect_.Width();
   pageHeight_ = clientRect_.Height();

@@ -120,6 +120,9 @@ class ReaderView {
   // A new set of display settings and colours (the display and colours dialogs): the font
   // cache, the surface and the formatter follow, and the page is laid out again.
   void ApplySettings(const DisplaySettings& settings, const ColorTable& colors);
+  // The book's document was built again (another format or encoding): the page starts again
+  // at the beginning of the book.
+  void DocumentRebuilt();
 
   Book* GetBook() const { return book_.get(); }
   LineFormatter* Formatter() const { return formatter_.get(); }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
@@ -41,6 +43,7 @@
 #include "platform/settings.h"
 #include "platform/utf.h"
 #include "platform/window.h"
+#include "support/modal_dialog.h"
 #include "support/store_faults.h"
 #include "support/temp_dir.h"
 #include "view/command_ids.h"
@@ -643,7 +646,7 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   EXPECT_EQ(items(frame->ToolsMenu()),
             (std::vector<std::string>{"Copy(off)", "-", "Find...(off)", "Find next(off)", "-", "Back(off)",
                                       "Forward(off)", "-", "Add bookmark...(off)", "Contents...(off)", "-",
-                                      "Recent Files", "Open...", "About...(off)", "Exit"}));
+                                      "Recent Files", "Open...", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());
   ASSERT_EQ(options.size(), 10u);
   EXPECT_EQ(options[0], "Fullscreen");
@@ -662,6 +665,47 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   items(frame->OptionsMenu());
   EXPECT_FALSE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->CommandBar()->isVisible());
+}
+
+// The settings items of the menus open their dialogs over the frame; what a dialog changes
+// reaches the page on the screen.
+TEST_F(ReaderAppTest, SettingsItemsOpenTheirDialogsAndThePageFollows) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  const std::pair<uint32_t, const char*> items[] = {
+      {command::kDisplay, "DisplayOptions"}, {command::kColors, "Colors"}, {command::kFileFormat, "FileFormat"},
+      {command::kGeneral, "GeneralOptions"}, {command::kAbout, "About"},
+  };
+  for (const auto& [id, name] : items) {
+    bool enabled = false;
+    bool checked = false;
+    frame->OnCommandUpdate(id, &enabled, &checked);
+    EXPECT_TRUE(enabled) << name;
+    std::string opened;
+    const QWidget* parent = nullptr;
+    testing::WhenDialogShown([&](QDialog& dialog) {
+      opened = dialog.objectName().toStdString();
+      parent = dialog.parentWidget();
+      dialog.reject();
+    });
+    frame->OnCommand(id);
+    EXPECT_EQ(opened, name);
+    EXPECT_EQ(parent, frame) << name;
+  }
+
+  ReaderWidget* widget = frame->Widget();
+  RunUntil([] { return false; }, 30);
+  const uint64_t paints = widget->PaintCount();
+  testing::WhenDialogShown([](QDialog& dialog) {
+    dialog.findChild<QComboBox*>("1053")->setCurrentIndex(1);  // "Columns:" 2
+    dialog.findChild<QPushButton*>("1")->click();
+  });
+  frame->OnCommand(command::kDisplay);
+  EXPECT_EQ(frame->View()->Formatter()->Columns(), 2);
+  EXPECT_EQ(Settings::GetInt(param::kSection, param::kColumns, 0), 2);
+  ASSERT_TRUE(RunUntil([&] { return widget->PaintCount() > paints; })) << "the new page was not painted";
+  EXPECT_TRUE(shown_.empty());
 }
 
 TEST(VirtualKeyTest, QtKeysBecomeTheKeyMapsCodes) {

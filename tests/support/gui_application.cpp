@@ -1,6 +1,6 @@
 #include "support/gui_application.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdlib>
 
 namespace korvo::testing {
@@ -13,6 +13,17 @@ void EnsureGuiApplication() {
   static char name[] = "korvo_tests";
   static char* argv[] = {name, nullptr};
   new QGuiApplication(argc, argv);
+}
+
+bool EnsureWidgetApplication() {
+  if (!QCoreApplication::instance()) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "korvo_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // never destroyed, as above
+  }
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 }  // namespace korvo::testing

@@ -4,5 +4,8 @@
 namespace korvo::testing {
 
 void EnsureGuiApplication();
+// Widgets need a QApplication: made here when no application exists yet; false when a lesser
+// application object was made first.
+bool EnsureWidgetApplication();
 
 }  // namespace korvo::testing

@@ -1,0 +1,672 @@
+// The settings dialogs as the reader meets them: each opened on a fresh settings store over a
+// view showing a book, its controls changed by keys, the stylus or their setters, closed with
+// OK, Enter, Cancel or Escape; then what reached the store, in the order it was written, and
+// what the view did.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bookmarks/bookmark_store.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/colors_dialog.h"
+#include "dialogs/dialog_layout.h"
+#include "dialogs/display_options_dialog.h"
+#include "dialogs/file_format_dialog.h"
+#include "dialogs/general_options_dialog.h"
+#include "dialogs/number_edit.h"
+#include "document/book.h"
+#include "document/file_report.h"
+#include "document/opener.h"
+#include "layout/font_cache.h"
+#include "platform/parameters.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+#include "platform/window.h"
+#include "support/gui_application.h"
+#include "support/modal_dialog.h"
+#include "support/picture_builder.h"
+#include "support/temp_dir.h"
+#include "view/reader_view.h"
+
+namespace korvo {
+namespace {
+
+using Action = std::function<void(QDialog&)>;
+using Strings = std::vector<std::string>;
+
+// A plain text of indented paragraphs, several pages long.
+std::string IndentedText() {
+  std::string text;
+  for (int p = 0; p < 60; ++p) {
+    text += "  Paragraph " + std::to_string(p) + " begins with an indent and goes on\n";
+    text += "over a second line of the same paragraph, as old texts do.\n";
+  }
+  return text;
+}
+
+void WhenShown(const Action& act) { testing::WhenDialogShown(act); }
+
+template <typename Widget>
+Widget* Control(QDialog& dialog, int id) {
+  auto* widget = dialog.findChild<Widget*>(ControlName(id));
+  EXPECT_NE(widget, nullptr) << "control " << id;
+  return widget;
+}
+
+void PressOk(QDialog& d) { QTest::mouseClick(Control<QPushButton>(d, kIdOkButton), Qt::LeftButton); }
+void PressCancel(QDialog& d) { QTest::mouseClick(Control<QPushButton>(d, kIdCancelButton), Qt::LeftButton); }
+void PressKey(QDialog& d, int key) {
+  QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
+  QTest::keyClick(target, Qt::Key(key));
+}
+void Type(QDialog& d, int id, const char* text) {
+  auto* field = Control<QSpinBox>(d, id);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, QString::fromUtf8(text));
+}
+void Choose(QDialog& d, int id, int index) { Control<QComboBox>(d, id)->setCurrentIndex(index); }
+// A tap on the box itself, wherever the layout has stretched the control.
+void Click(QDialog& d, int id) {
+  QCheckBox* box = Control<QCheckBox>(d, id);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// A fresh store with a view showing a book on an offscreen window.
+class Stage {
+ public:
+  explicit Stage(const std::string& bytes, const std::string& name = "book.txt", int width = 480, int height = 640,
+                 const std::function<void()>& beforeView = nullptr)
+      : host_(width, height) {
+    Book::SetRecordFactory(&BookmarkStore::Load);
+    if (beforeView) beforeView();
+    view_ = std::make_unique<ReaderView>(&host_);
+    view_->FirstShow();
+    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes)));
+    Paint();
+  }
+  ~Stage() {
+    view_.reset();
+    Book::SetRecordFactory(nullptr);
+  }
+  ReaderView& View() { return *view_; }
+  OffscreenHost& Host() { return host_; }
+  void Paint() {
+    host_.Invalidate(nullptr);
+    view_->OnPaint();
+  }
+
+ private:
+  testing::TempRegistry registry_;  // first made, last gone: the view writes its record as it goes
+  testing::TempDir dir_;
+  OffscreenHost host_;
+  std::unique_ptr<ReaderView> view_;
+};
+
+// Every value of the section, in the order it was first written: "Name=value".
+Strings Written(const std::u16string& section) {
+  Strings out;
+  for (const Registry::Value& v : Settings::OpenSection(section).Values()) {
+    out.push_back(ToUtf8(v.name) + "=" +
+                  (v.isNumber ? std::to_string(static_cast<int32_t>(v.number)) : ToUtf8(v.text)));
+  }
+  return out;
+}
+Strings Parameters() { return Written(param::kSection); }
+
+const Strings kViewOptions = {"ShowProgress=1", "ProgressBar=5", "Columns=1", "RotateButtons=1", "AutoRepeatLimit=0"};
+
+Strings DisplayValues(const char* face, int size, int bold, int orientation, int margins, int justify,
+                      int hyphenate) {
+  return {std::string("FontFace=") + face, "FontSize=" + std::to_string(size), "FontBold=" + std::to_string(bold),
+          "FontCleartype=1", "Orientation=" + std::to_string(orientation), "Margins=" + std::to_string(margins),
+          "Justify=" + std::to_string(justify), "Hyphenate=" + std::to_string(hyphenate)};
+}
+
+class SettingsDialogsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(testing::EnsureWidgetApplication()); }
+  void TearDown() override { FontCache::Instance().SetCacheSize(6); }
+};
+
+TEST_F(SettingsDialogsTest, DisplayOptionsWriteWhatChangedInOrderAndTheViewFollows) {
+  struct Case {
+    const char* what;
+    Action act;
+    Strings written;
+    std::function<void(ReaderView&)> check;
+  };
+  using DO = DisplayOptionsDialog;
+  const Case cases[] = {
+      {"OK without a change writes nothing", PressOk, {}, [](ReaderView& v) { EXPECT_EQ(v.Formatter()->Columns(), 1); }},
+      {"only the columns: the five view options",
+       [](QDialog& d) {
+         Choose(d, DO::kColumns, 1);
+         PressOk(d);
+       },
+       {"ShowProgress=1", "ProgressBar=5", "Columns=2", "RotateButtons=1", "AutoRepeatLimit=0"},
+       [](ReaderView& v) {
+         EXPECT_EQ(v.Display().columns, 2);
+         EXPECT_EQ(v.Formatter()->Columns(), 2);
+         EXPECT_LT(v.Formatter()->ColumnWidth(), 300);
+       }},
+      {"a size typed past the arrows' 50, and bold off: the eight display values",
+       [](QDialog& d) {
+         Type(d, DO::kSize, "80");
+         Click(d, DO::kBold);
+         PressOk(d);
+       },
+       DisplayValues("Tahoma", 80, 0, 0, 3, 1, 0),
+       [](ReaderView& v) {
+         EXPECT_EQ(FontCache::Instance().BaseSize(), 80) << "the font cache is told";
+         EXPECT_FALSE(FontCache::Instance().Bold());
+       }},
+      {"180 degrees with Enter: the page turns upside down at once",
+       [](QDialog& d) {
+         Choose(d, DO::kRotate, 2);
+         PressKey(d, Qt::Key_Return);
+       },
+       DisplayValues("Tahoma", 12, 1, 1800, 3, 1, 0),
+       [](ReaderView& v) {
+         EXPECT_EQ(v.Surface().Orientation(), 1800);
+         EXPECT_EQ(v.Formatter()->Orientation(), 1800);
+       }},
+      {"margins, hyphenation and justification",
+       [](QDialog& d) {
+         Type(d, DO::kMargins, "12");
+         Click(d, DO::kHyphenate);
+         Click(d, DO::kJustify);
+         PressOk(d);
+       },
+       DisplayValues("Tahoma", 12, 1, 0, 12, 0, 1),
+       [](ReaderView& v) {
+         EXPECT_EQ(v.Formatter()->Margin(), 12);
+         EXPECT_TRUE(v.Formatter()->Hyphenate());
+         EXPECT_FALSE(v.Formatter()->Justify());
+       }},
+      {"another face",
+       [](QDialog& d) {
+         auto* font = Control<QComboBox>(d, DO::kFont);
+         font->setCurrentIndex(font->findText(QStringLiteral("DejaVu Serif")));
+         PressOk(d);
+       },
+       DisplayValues("DejaVu Serif", 12, 1, 0, 3, 1, 0),
+       [](ReaderView& v) { EXPECT_EQ(FontCache::Instance().Face(), u"DejaVu Serif"); }},
+      {"Cancel after changes leaves everything",
+       [](QDialog& d) {
+         Choose(d, DO::kColumns, 3);
+         Choose(d, DO::kRotate, 1);
+         Type(d, DO::kSize, "20");
+         PressCancel(d);
+       },
+       {},
+       [](ReaderView& v) {
+         EXPECT_EQ(v.Formatter()->Columns(), 1);
+         EXPECT_EQ(v.Surface().Orientation(), 0);
+         EXPECT_EQ(FontCache::Instance().BaseSize(), 12);
+       }},
+      {"Escape is Cancel",
+       [](QDialog& d) {
+         Choose(d, DO::kColumns, 3);
+         PressKey(d, Qt::Key_Escape);
+       },
+       {},
+       [](ReaderView& v) { EXPECT_EQ(v.Formatter()->Columns(), 1); }},
+      {"numbers out of range cannot be typed; what is left is no change",
+       [](QDialog& d) {
+         Type(d, DO::kSize, "0");
+         Type(d, DO::kMargins, "-7x99999");
+         EXPECT_EQ(Control<QSpinBox>(d, DO::kMargins)->value(), 799);
+         Type(d, DO::kMargins, "3");
+         PressKey(d, Qt::Key_Return);
+       },
+       {},
+       [](ReaderView& v) { EXPECT_EQ(v.Display().fontSize, 12); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage stage(IndentedText());
+    WhenShown(c.act);
+    RunDisplayOptions(nullptr, stage.View());
+    EXPECT_EQ(Parameters(), c.written);
+    c.check(stage.View());
+  }
+}
+
+TEST_F(SettingsDialogsTest, DisplayOptionsOpenWithTheViewsValuesAndTheArrowsStopAtTheirRange) {
+  Stage stage(IndentedText(), "book.txt", 480, 640, [] {
+    Settings::SetInt(param::kSection, param::kColumns, 3);
+    Settings::SetInt(param::kSection, param::kOrientation, 2700);
+    Settings::SetInt(param::kSection, param::kMargins, 50);
+    Settings::SetInt(param::kSection, param::kHyphenate, 1);
+  });
+  DisplayOptionsDialog dialog(nullptr, stage.View().Display(), stage.View().Colors());
+  EXPECT_EQ(dialog.windowTitle().toStdString(), "Options");
+  EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kFont)->currentText().toStdString(), "Tahoma");
+  EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kColumns)->currentText().toStdString(), "3");
+  EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kRotate)->currentText(), QString::fromUtf8("270°"));
+  EXPECT_TRUE(Control<QCheckBox>(dialog, DisplayOptionsDialog::kHyphenate)->isChecked());
+  auto* margins = static_cast<NumberEdit*>(Control<QSpinBox>(dialog, DisplayOptionsDialog::kMargins));
+  EXPECT_EQ(margins->value(), 50);
+  QTest::keyClick(margins, Qt::Key_Up);
+  EXPECT_EQ(margins->value(), 50) << "the arrows stop at 50";
+  QTest::keyClick(margins, Qt::Key_Down);
+  EXPECT_EQ(margins->value(), 49);
+  auto* size = static_cast<NumberEdit*>(Control<QSpinBox>(dialog, DisplayOptionsDialog::kSize));
+  size->setValue(80);
+  QTest::keyClick(size, Qt::Key_Down);
+  EXPECT_EQ(size->value(), 50) << "an arrow from a typed 80 comes back into the range";
+  size->setValue(1);
+  QTest::keyClick(size, Qt::Key_Down);
+  EXPECT_EQ(size->value(), 1);
+  EXPECT_FALSE(Control<QWidget>(dialog, DisplayOptionsDialog::kSample)->isEnabled());
+}
+
+TEST_F(SettingsDialogsTest, ColorsWriteTheChangedColoursAndTheGammaAndThePageIsRepainted) {
+  struct Case {
+    const char* what;
+    Action act;
+    Strings colors;
+    Strings parameters;
+    std::function<void(Stage&)> check;
+  };
+  using CD = ColorsDialog;
+  auto bar = [](QDialog& d, int id) { return Control<QScrollBar>(d, id); };
+  auto label = [](QDialog& d, int id) { return Control<QLabel>(d, id)->text().toStdString(); };
+  const Case cases[] = {
+      {"the red of the background to 0: only it, and the gamma",
+       [&](QDialog& d) {
+         Choose(d, CD::kColor, 8);
+         EXPECT_EQ(label(d, CD::kRedValue), "255");
+         QTest::keyClick(bar(d, CD::kRed), Qt::Key_Home);
+         EXPECT_EQ(label(d, CD::kRedValue), "0");
+         PressOk(d);
+       },
+       {"Background=16776960"},
+       {"Gamma=2200000"},
+       [](Stage& s) {
+         EXPECT_EQ(s.View().Colors()[ColorTable::kBackground], Rgb(0, 255, 255));
+         EXPECT_EQ(s.Host().Image().Pixel(s.Host().Image().Width() - 1, 1), Rgb(0, 255, 255))
+             << "the page is painted in it";
+       }},
+      {"an edit survives a look at another colour; Cancel drops it",
+       [&](QDialog& d) {
+         QTest::keyClick(bar(d, CD::kGreen), Qt::Key_PageDown);
+         EXPECT_EQ(label(d, CD::kGreenValue), "32");
+         Choose(d, CD::kColor, 8);
+         EXPECT_EQ(bar(d, CD::kGreen)->value(), 255);
+         Choose(d, CD::kColor, 0);
+         EXPECT_EQ(bar(d, CD::kGreen)->value(), 32);
+         EXPECT_EQ(bar(d, CD::kRed)->value(), 0);
+         PressCancel(d);
+       },
+       {},
+       {},
+       [](Stage& s) { EXPECT_EQ(s.View().Colors()[ColorTable::kText], Rgb(0, 0, 0)); }},
+      {"the gamma alone, a page up",
+       [&](QDialog& d) {
+         EXPECT_EQ(label(d, CD::kGammaValue), "2.20");
+         QTest::keyClick(bar(d, CD::kGamma), Qt::Key_PageDown);
+         EXPECT_EQ(label(d, CD::kGammaValue), "2.40");
+         PressKey(d, Qt::Key_Return);
+       },
+       {},
+       {"Gamma=2400000"},
+       nullptr},
+      {"the gamma stops at 5.00 and 1.00",
+       [&](QDialog& d) {
+         QScrollBar* gamma = bar(d, CD::kGamma);
+         QTest::keyClick(gamma, Qt::Key_End);
+         QTest::keyClick(gamma, Qt::Key_PageDown);
+         EXPECT_EQ(label(d, CD::kGammaValue), "5.00");
+         QTest::keyClick(gamma, Qt::Key_Home);
+         QTest::keyClick(gamma, Qt::Key_PageUp);
+         EXPECT_EQ(label(d, CD::kGammaValue), "1.00");
+         PressOk(d);
+       },
+       {},
+       {"Gamma=1000000"},
+       nullptr},
+      {"OK without a change writes nothing", PressOk, {}, {}, nullptr},
+      {"Escape after changes writes nothing",
+       [&](QDialog& d) {
+         QTest::keyClick(bar(d, CD::kBlue), Qt::Key_End);
+         QTest::keyClick(bar(d, CD::kGamma), Qt::Key_Home);
+         PressKey(d, Qt::Key_Escape);
+       },
+       {},
+       {},
+       [](Stage& s) { EXPECT_EQ(s.View().Colors()[ColorTable::kText], Rgb(0, 0, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage stage(IndentedText());
+    WhenShown(c.act);
+    RunColors(nullptr, stage.View());
+    EXPECT_EQ(Written(kColorsSection), c.colors);
+    EXPECT_EQ(Parameters(), c.parameters);
+    stage.Paint();
+    if (c.check) c.check(stage);
+  }
+}
+
+TEST_F(SettingsDialogsTest, AColourTheStoreCannotReadIsShownAsItsDefaultAndLeftAsItIs) {
+  Stage stage(IndentedText(), "book.txt", 480, 640, [] {
+    Settings::SetString(kColorsSection, u"Background", u"mauve");
+    Settings::SetInt(param::kSection, param::kGamma, -5);
+  });
+  EXPECT_EQ(stage.View().Colors()[ColorTable::kBackground], Rgb(255, 255, 255));
+  WhenShown([](QDialog& d) {
+    Choose(d, ColorsDialog::kColor, 8);
+    EXPECT_EQ(Control<QScrollBar>(d, ColorsDialog::kBlue)->value(), 255);
+    EXPECT_EQ(Control<QLabel>(d, ColorsDialog::kGammaValue)->text().toStdString(), "1.00");
+    Choose(d, ColorsDialog::kColor, 0);
+    QTest::keyClick(Control<QScrollBar>(d, ColorsDialog::kRed), Qt::Key_End);
+    PressOk(d);
+  });
+  RunColors(nullptr, stage.View());
+  EXPECT_EQ(Written(kColorsSection), (Strings{"Background=mauve", "Text=255"}));
+  EXPECT_EQ(Parameters(), (Strings{"Gamma=1000000"}));
+}
+
+TEST_F(SettingsDialogsTest, ANewGammaDecodesThePicturesAgain) {
+  testing::PngPicture png;
+  png.width = 100;
+  png.height = 200;
+  for (int i = 0; i < png.width * png.height; ++i) png.samples.insert(png.samples.end(), {0x80, 0x80, 0x80});
+  Stage stage(testing::EncodePng(png), "grey.png", 300, 400);
+  const ColorRef before = stage.Host().Image().Pixel(150, 100);
+  EXPECT_EQ(before, Rgb(0x80, 0x80, 0x80));
+  WhenShown([](QDialog& d) {
+    QTest::keyClick(Control<QScrollBar>(d, ColorsDialog::kGamma), Qt::Key_End);
+    PressOk(d);
+  });
+  RunColors(nullptr, stage.View());
+  stage.Paint();
+  EXPECT_NE(stage.Host().Image().Pixel(150, 100), before);
+}
+
+TEST_F(SettingsDialogsTest, FileFormatRebuildsTheBookAndStartsItAgain) {
+  struct Case {
+    const char* what;
+    std::function<void()> store;
+    Action act;
+    Strings written;
+    std::function<void(ReaderView&, const TextPosition& before)> check;
+  };
+  using FF = FileFormatDialog;
+  const TextPosition start;
+  const Case cases[] = {
+      {"OK without a change still shows the start", nullptr, PressOk, {},
+       [&](ReaderView& v, const TextPosition&) { EXPECT_EQ(v.Formatter()->Top(), start); }},
+      {"one paragraph per line", nullptr,
+       [](QDialog& d) {
+         Choose(d, FF::kFormat, 1);
+         PressKey(d, Qt::Key_Return);
+       },
+       {},
+       [&](ReaderView& v, const TextPosition&) {
+         EXPECT_EQ(v.CurrentBook()->Format(), kFormatLinePerParagraph);
+         EXPECT_EQ(v.CurrentBook()->ParagraphCount(0), 121) << "the last line end starts an empty one";
+         EXPECT_EQ(v.Formatter()->Top(), start);
+       }},
+      {"the default code page alone: the book keeps its own", nullptr,
+       [](QDialog& d) {
+         Choose(d, FF::kDefaultEncoding, 5);
+         PressOk(d);
+       },
+       {"DefEncoding=4"},
+       [&](ReaderView& v, const TextPosition&) { EXPECT_EQ(v.CurrentBook()->Encoding(), -1); }},
+      {"Cancel changes nothing", nullptr,
+       [](QDialog& d) {
+         Choose(d, FF::kFormat, 1);
+         Choose(d, FF::kDefaultEncoding, 5);
+         PressCancel(d);
+       },
+       {},
+       [&](ReaderView& v, const TextPosition& before) {
+         EXPECT_EQ(v.Formatter()->Top(), before);
+         EXPECT_EQ(v.CurrentBook()->Format(), -1);
+       }},
+      {"a stored default that names no code page shows as Auto and stays",
+       [] { Settings::SetInt(param::kSection, param::kDefEncoding, 9999); },
+       [](QDialog& d) {
+         EXPECT_EQ(Control<QComboBox>(d, FF::kDefaultEncoding)->currentIndex(), 0);
+         PressOk(d);
+       },
+       {"DefEncoding=9999"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage stage(IndentedText(), "book.txt", 480, 640, c.store);
+    ASSERT_TRUE(FileFormatAvailable(stage.View()));
+    EXPECT_EQ(stage.View().CurrentBook()->ParagraphCount(0), 60) << "read as indented paragraphs";
+    stage.View().PageForward();
+    const TextPosition before = stage.View().Formatter()->Top();
+    ASSERT_NE(before, start);
+    WhenShown(c.act);
+    RunFileFormat(nullptr, stage.View());
+    EXPECT_EQ(Parameters(), c.written);
+    if (c.check) c.check(stage.View(), before);
+  }
+}
+
+TEST_F(SettingsDialogsTest, APictureReadAsTextIsPaintedAsAPageOfText) {
+  testing::PngPicture png;
+  png.width = 20;
+  png.height = 20;
+  png.samples.assign(20 * 20 * 3, 0x40);
+  Stage stage(testing::EncodePng(png), "small.png", 300, 400);
+  EXPECT_EQ(stage.View().BackgroundColor(), Rgb(0, 0, 0));
+  WhenShown([](QDialog& d) {
+    Choose(d, FileFormatDialog::kFormat, 1);
+    PressOk(d);
+  });
+  RunFileFormat(nullptr, stage.View());
+  EXPECT_EQ(stage.View().CurrentBook()->Format(), kFormatLinePerParagraph);
+  EXPECT_EQ(stage.View().BackgroundColor(), Rgb(255, 255, 255));
+  stage.Paint();
+  EXPECT_EQ(stage.Host().Image().Pixel(299, 1), Rgb(255, 255, 255));
+}
+
+TEST_F(SettingsDialogsTest, GeneralOptionsBringEachValueIntoRangeAndWriteItInOrder) {
+  struct Case {
+    const char* what;
+    std::function<void()> store;
+    Action act;
+    Strings written;
+    std::function<void(ReaderView&)> check;
+  };
+  using GO = GeneralOptionsDialog;
+  auto typeOk = [](int id, const char* text) {
+    return [id, text](QDialog& d) {
+      Type(d, id, text);
+      PressKey(d, Qt::Key_Return);
+    };
+  };
+  const Case cases[] = {
+      {"OK without a change writes nothing", nullptr, PressOk, {}, nullptr},
+      {"several instances allowed", nullptr,
+       [](QDialog& d) {
+         Click(d, GO::kAllowSeveral);
+         PressOk(d);
+       },
+       {"AllowOnlyOneInstance=0"}, nullptr},
+      {"and no longer", [] { Settings::SetInt(param::kSection, param::kAllowOnlyOneInstance, 0); },
+       [](QDialog& d) {
+         EXPECT_TRUE(Control<QCheckBox>(d, GO::kAllowSeveral)->isChecked());
+         Click(d, GO::kAllowSeveral);
+         PressOk(d);
+       },
+       {"AllowOnlyOneInstance=1"}, nullptr},
+      {"a font cache of 40 is 32, at once", nullptr, typeOk(GO::kFontCache, "40"), {"FontCacheSize=32"},
+       [](ReaderView& v) { EXPECT_EQ(FontCache::Instance().Bound(), 32); }},
+      {"a font cache of 1 is 2", nullptr, typeOk(GO::kFontCache, "1"), {"FontCacheSize=2"},
+       [](ReaderView& v) { EXPECT_EQ(FontCache::Instance().Bound(), 2); }},
+      {"a buffer of 100 KB is 64 KB", nullptr, typeOk(GO::kFileBuffer, "100"), {"FileBufSize=65536"}, nullptr},
+      {"3 KB is 8 KB", nullptr, typeOk(GO::kFileBuffer, "3"), {"FileBufSize=8192"}, nullptr},
+      {"2000 KB, past the arrows, is 1 MB", nullptr, typeOk(GO::kFileBuffer, "2000"), {"FileBufSize=1048576"}, nullptr},
+      {"5 files keep bookmarks, below the arrows' 16", nullptr, typeOk(GO::kBookmarks, "5"), {"NumBookmarks=5"},
+       nullptr},
+      {"the arrow keys no longer turn: the five view options", nullptr,
+       [](QDialog& d) {
+         Click(d, GO::kRotateButtons);
+         PressOk(d);
+       },
+       {"ShowProgress=1", "ProgressBar=5", "Columns=1", "RotateButtons=0", "AutoRepeatLimit=0"},
+       [](ReaderView& v) { EXPECT_FALSE(v.Display().rotateButtons); }},
+      {"everything, in order", nullptr,
+       [](QDialog& d) {
+         Type(d, GO::kBookmarks, "100");
+         Type(d, GO::kFileBuffer, "32");
+         Type(d, GO::kFontCache, "9");
+         Click(d, GO::kAutoRepeatLimit);
+         Click(d, GO::kAllowSeveral);
+         PressOk(d);
+       },
+       {"AllowOnlyOneInstance=0", "ShowProgress=1", "ProgressBar=5", "Columns=1", "RotateButtons=1",
+        "AutoRepeatLimit=1", "FontCacheSize=9", "FileBufSize=32768", "NumBookmarks=100"},
+       [](ReaderView& v) {
+         EXPECT_TRUE(v.Display().autoRepeatLimit);
+         EXPECT_EQ(FontCache::Instance().Bound(), 9);
+       }},
+      {"Cancel changes nothing", nullptr,
+       [](QDialog& d) {
+         Click(d, GO::kAllowSeveral);
+         Click(d, GO::kRotateButtons);
+         Type(d, GO::kFontCache, "20");
+         PressCancel(d);
+       },
+       {},
+       [](ReaderView& v) {
+         EXPECT_TRUE(v.Display().rotateButtons);
+         EXPECT_EQ(FontCache::Instance().Bound(), 6);
+       }},
+      {"values the store holds in words are their defaults, and stay",
+       [] {
+         Settings::SetString(param::kSection, param::kNumBookmarks, u"lots");
+         Settings::SetString(param::kSection, param::kFileBufSize, u"big");
+       },
+       [](QDialog& d) {
+         EXPECT_EQ(Control<QSpinBox>(d, GO::kBookmarks)->value(), 64);
+         EXPECT_EQ(Control<QSpinBox>(d, GO::kFileBuffer)->value(), 16);
+         PressOk(d);
+       },
+       {"NumBookmarks=lots", "FileBufSize=big"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage stage(IndentedText(), "book.txt", 480, 640, c.store);
+    WhenShown(c.act);
+    RunGeneralOptions(nullptr, stage.View());
+    EXPECT_EQ(Parameters(), c.written);
+    if (c.check) c.check(stage.View());
+  }
+}
+
+TEST_F(SettingsDialogsTest, AboutShowsTheFileReportAndTheLibraryNotices) {
+  Stage stage(IndentedText());
+  stage.View().PageForward();
+  const std::u16string report = FileReport(*stage.View().CurrentBook(), stage.View().ReadingPosition());
+  WhenShown([&](QDialog& d) {
+    EXPECT_EQ(d.windowTitle().toStdString(), "About Korvo Reader");
+    EXPECT_EQ(Control<QLabel>(d, AboutDialog::kVersion)->text().toStdString().rfind("Korvo Reader v2.0b227", 0), 0u);
+    auto* text = Control<QPlainTextEdit>(d, AboutDialog::kReport);
+    auto* toggle = Control<QPushButton>(d, AboutDialog::kToggle);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->toPlainText().toStdU16String(), QString::fromStdU16String(report).replace("\r\n", "\n").toStdU16String());
+    EXPECT_NE(text->toPlainText().indexOf(QStringLiteral("Position: ")), -1);
+    EXPECT_EQ(toggle->text().toStdString(), "&Copyrights");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    for (const char* library : {"Expat", "libjpeg", "libpng", "zlib"}) {
+      EXPECT_NE(text->toPlainText().indexOf(QString::fromLatin1(library)), -1) << library;
+    }
+    EXPECT_EQ(toggle->text().toStdString(), "&File Info");
+    EXPECT_TRUE(d.isVisible()) << "the button switches the text, it does not close";
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_NE(text->toPlainText().indexOf(QStringLiteral("File: ")), -1);
+    EXPECT_EQ(toggle->text().toStdString(), "&Copyrights");
+    PressKey(d, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible()) << "Enter is OK";
+  });
+  RunAbout(nullptr, stage.View());
+  EXPECT_TRUE(Parameters().empty());
+  EXPECT_NE(AboutDialog::LibraryNotices().find(u"\r\n\r\nzlib "), std::u16string::npos);
+}
+
+// Tab walks the controls in the order of the dialog, every "&" letter reaches its control,
+// and the dialog fits the screen it comes up on.
+TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen) {
+  Stage stage(IndentedText());
+  ReaderView& view = stage.View();
+  using DO = DisplayOptionsDialog;
+  using CD = ColorsDialog;
+  using FF = FileFormatDialog;
+  using GO = GeneralOptionsDialog;
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<QDialog>()> make;
+    std::vector<int> tabOrder;
+    std::vector<std::pair<char, int>> accelerators;
+  };
+  const Case cases[] = {
+      {"display options",
+       [&] { return std::make_unique<DO>(nullptr, view.Display(), view.Colors()); },
+       {DO::kFont, DO::kSize, DO::kBold, DO::kSmooth, DO::kMargins, DO::kHyphenate, DO::kJustify, DO::kRotate,
+        DO::kColumns, kIdOkButton, kIdCancelButton},
+       {{'f', DO::kFont}, {'s', DO::kSize}, {'m', DO::kMargins}, {'r', DO::kRotate}, {'l', DO::kColumns}}},
+      {"colours",
+       [&] { return std::make_unique<CD>(nullptr, view.Colors(), 2200000); },
+       {CD::kColor, CD::kRed, CD::kGreen, CD::kBlue, CD::kGamma, kIdOkButton, kIdCancelButton},
+       {{'l', CD::kColor}, {'r', CD::kRed}, {'g', CD::kGreen}, {'b', CD::kBlue}, {'a', CD::kGamma}}},
+      {"file format",
+       [] { return std::make_unique<FF>(nullptr, -1, -1, -1); },
+       {FF::kFormat, FF::kEncoding, FF::kDefaultEncoding, kIdOkButton, kIdCancelButton},
+       {{'e', FF::kEncoding}, {'d', FF::kDefaultEncoding}, {'f', FF::kFormat}}},
+      {"general options",
+       [&] { return std::make_unique<GO>(nullptr, CurrentGeneralOptions(view)); },
+       {GO::kAllowSeveral, GO::kRotateButtons, GO::kFontCache, GO::kFileBuffer, GO::kBookmarks, GO::kAutoRepeatLimit,
+        kIdOkButton, kIdCancelButton},
+       {{'f', GO::kFontCache}, {'b', GO::kFileBuffer}, {'s', GO::kBookmarks}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QDialog> dialog = c.make();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const QSize screen = dialog->screen()->availableGeometry().size();
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_LE(dialog->height(), screen.height());
+    EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width());
+    std::vector<int> order;
+    for (size_t k = 0; k < c.tabOrder.size(); ++k) {
+      QWidget* focus = dialog->focusWidget();
+      order.push_back(focus ? focus->objectName().toInt() : -1);
+      QTest::keyClick(focus ? focus : dialog.get(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, c.tabOrder);
+    for (const auto& [letter, id] : c.accelerators) {
+      QTest::keyClick(dialog->focusWidget(), letter, Qt::AltModifier);
+      EXPECT_EQ(dialog->focusWidget() ? dialog->focusWidget()->objectName().toInt() : -1, id) << "Alt+" << letter;
+    }
+    dialog->reject();
+  }
+}
+
+}  // namespace
+}  // namespace korvo
