@@ -81,6 +81,7 @@ bool DictdSource::Open(const std::string& base, CompileProgress* progress, std::
   const std::string stage = "Reading " + indexPath;
   while (lines.Next(&line, &offset)) {
     if (progress && lines.LineNumber() % 8192 == 0) progress->Report(stage, lines.Position(), index.Length());
+    if (line.empty()) continue;
     const size_t tab1 = line.find('\t');
     const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
     uint64_t at = 0;

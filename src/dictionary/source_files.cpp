@@ -14,6 +14,7 @@ namespace {
 
 constexpr size_t kReadSize = 1 << 20;
 constexpr size_t kGzipHeaderRead = 1 << 17;  // room for the largest chunk table and a name
+constexpr uint64_t kLargestUnpacked = 1u << 30;
 
 std::string IoError(const std::string& path) { return path + ": I/O Error"; }
 
@@ -173,8 +174,12 @@ bool DictData::Open(const std::string& path, std::string* error) {
     return false;
   }
   if (!error->empty()) return false;
-  // Plain gzip: unpacked whole. The .dic format cannot hold more than 4 GiB of articles.
-  if (!ReadWholeFile(path, true, UINT32_MAX, &whole_, error)) return false;
+  // Plain gzip cannot be read from the middle, so it is unpacked whole, as far as memory allows.
+  if (!ReadWholeFile(path, true, kLargestUnpacked, &whole_, error)) {
+    if (whole_.size() > kLargestUnpacked) *error += "; unpack it first (gunzip) and name the unpacked file";
+    std::string().swap(whole_);
+    return false;
+  }
   size_ = whole_.size();
   file_.Close();
   return true;
