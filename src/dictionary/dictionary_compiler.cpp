@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "platform/replacing_file.h"
 #include "platform/utf.h"
@@ -18,6 +19,7 @@ constexpr uint32_t kUtf8CodePage = 65001;
 constexpr uint32_t kHeaderSize = 20;
 // An entry larger than this is surely not an article.
 constexpr size_t kLargestEntry = 256u << 20;
+constexpr uint64_t kBatchBytes = 32u << 20;
 
 void PutNumber(std::string* out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) *out += static_cast<char>((value >> shift) & 0xFF);
@@ -73,8 +75,11 @@ std::string NormaliseHeadword(const std::string& headword) {
   return out;
 }
 
+// A headword to write; its key lies in the one string that holds all keys, so that a headword
+// costs its key's bytes and these few numbers.
 struct Item {
-  std::string key;
+  uint64_t key;
+  uint32_t keyLength;
   uint32_t source;
   uint32_t index;
 };
@@ -105,7 +110,7 @@ class BlockWriter {
     packed_.resize(packedSize);
     const auto* bytes = reinterpret_cast<const Bytef*>(block_.data());
     const bool smaller =
-        compress2(packed_.data(), &packedSize, bytes, size, Z_BEST_COMPRESSION) == Z_OK && packedSize < size;
+        compress2(packed_.data(), &packedSize, bytes, size, Z_DEFAULT_COMPRESSION) == Z_OK && packedSize < size;
     const uint32_t stored = smaller ? static_cast<uint32_t>(packedSize) : size;
     if (!file_.Write(smaller ? static_cast<const void*>(packed_.data()) : bytes, stored)) return false;
     PutNumber(&records_, size);
@@ -173,6 +178,7 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
   for (DictionarySource* source : sources) headwords += source->Count();
   std::vector<Item> items;
   items.reserve(static_cast<size_t>(std::min<uint64_t>(headwords, UINT32_MAX)));
+  std::string keys;
   const std::string sorting = "Sorting " + std::to_string(headwords) + " headwords";
   uint64_t seen = 0;
   for (uint32_t s = 0; s < sources.size(); ++s) {
@@ -180,16 +186,19 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
     for (size_t i = 0; i < count; ++i, ++seen) {
       if (progress && seen % 4096 == 0) progress->Report(sorting, seen, headwords);
       const std::string head = NormaliseHeadword(sources[s]->Headword(i));
-      std::string key = head.empty() ? std::string() : SortKey(options.locale, FromUtf8(head));
+      const std::string key = head.empty() ? std::string() : SortKey(options.locale, FromUtf8(head));
       if (key.empty()) {
         ++done.skipped;
         continue;
       }
-      items.push_back({std::move(key), s, static_cast<uint32_t>(i)});
+      items.push_back({keys.size(), static_cast<uint32_t>(key.size()), s, static_cast<uint32_t>(i)});
+      keys += key;
     }
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.key != b.key) return a.key < b.key;
+  auto keyOf = [&keys](const Item& item) { return std::string_view(keys.data() + item.key, item.keyLength); };
+  std::sort(items.begin(), items.end(), [&keyOf](const Item& a, const Item& b) {
+    const int order = keyOf(a).compare(keyOf(b));
+    if (order != 0) return order < 0;
     return a.source != b.source ? a.source < b.source : a.index < b.index;
   });
   if (progress) progress->Report(sorting, headwords, headwords);
@@ -207,38 +216,64 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
   file.Write(header.data(), header.size());
   BlockWriter blocks(file, std::max<uint32_t>(options.blockSize, 1));
   const std::string writing = "Writing " + path;
-  std::string text;
-  for (size_t at = 0; at < items.size();) {
-    if (progress && done.entries % 1024 == 0) progress->Report(writing, at, items.size());
-    size_t end = at + 1;
-    while (end < items.size() && items[end].key == items[at].key) ++end;
-    std::string article;
-    std::string firstLine;
-    for (size_t k = at; k < end; ++k) {
-      DictionarySource* source = sources[items[k].source];
-      if (!source->Article(items[k].index, &text, error)) return false;
-      const std::string part = ComposeArticle(source->Headword(items[k].index), text);
-      const size_t lineEnd = part.find('\n');
-      if (k == at) {
-        article = part;
-        firstLine = part.substr(0, lineEnd);
-        continue;
+  // The articles are read a batch at a time in the order they lie in their sources, then
+  // written in the order of their keys; a batch never splits the headwords of one key.
+  const size_t batchEntries = std::max<uint32_t>(options.batchEntries, 1);
+  std::vector<std::string> texts;
+  std::vector<size_t> order;
+  for (size_t batch = 0; batch < items.size();) {
+    size_t batchEnd = batch;
+    uint64_t bytes = 0;
+    while (batchEnd < items.size() &&
+           ((batchEnd - batch < batchEntries && bytes < kBatchBytes) || keyOf(items[batchEnd]) == keyOf(items[batchEnd - 1]))) {
+      bytes += sources[items[batchEnd].source]->ArticleSize(items[batchEnd].index);
+      ++batchEnd;
+    }
+    order.resize(batchEnd - batch);
+    for (size_t k = 0; k < order.size(); ++k) order[k] = batch + k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      if (items[a].source != items[b].source) return items[a].source < items[b].source;
+      const DictionarySource* source = sources[items[a].source];
+      return source->ArticlePlace(items[a].index) < source->ArticlePlace(items[b].index);
+    });
+    texts.resize(order.size());
+    for (size_t k : order) {
+      if (!sources[items[k].source]->Article(items[k].index, &texts[k - batch], error)) return false;
+    }
+    for (size_t at = batch; at < batchEnd;) {
+      if (progress && done.entries % 1024 == 0) progress->Report(writing, at, items.size());
+      const std::string key(keyOf(items[at]));
+      size_t end = at + 1;
+      while (end < batchEnd && keyOf(items[end]) == key) ++end;
+      std::string article;
+      std::string firstLine;
+      for (size_t k = at; k < end; ++k) {
+        const std::string part = ComposeArticle(sources[items[k].source]->Headword(items[k].index), texts[k - batch]);
+        const size_t lineEnd = part.find('\n');
+        if (k == at) {
+          article = part;
+          firstLine = part.substr(0, lineEnd);
+          continue;
+        }
+        // The same headword line again adds only what follows it.
+        ++done.merged;
+        const std::string rest = part.compare(0, lineEnd, firstLine) != 0   ? part
+                                 : lineEnd == std::string::npos ? ""
+                                                                 : part.substr(lineEnd + 1);
+        if (!rest.empty()) article += "\n" + rest;
+        if (article.size() > kLargestEntry) break;
       }
-      // The same headword line again adds only what follows it.
-      ++done.merged;
-      const std::string rest =
-          part.compare(0, lineEnd, firstLine) != 0 ? part : lineEnd == std::string::npos ? "" : part.substr(lineEnd + 1);
-      if (!rest.empty()) article += "\n" + rest;
-      if (article.size() > kLargestEntry) break;
+      if (article.size() + key.size() > kLargestEntry) {
+        *error = "the article of '" + NormaliseHeadword(sources[items[at].source]->Headword(items[at].index)) +
+                 "' is longer than 256 MiB";
+        return false;
+      }
+      if (!blocks.Add(key, article)) break;
+      ++done.entries;
+      at = end;
     }
-    if (article.size() + items[at].key.size() > kLargestEntry) {
-      *error = "the article of '" + NormaliseHeadword(sources[items[at].source]->Headword(items[at].index)) +
-               "' is longer than 256 MiB";
-      return false;
-    }
-    if (!blocks.Add(items[at].key, article)) break;
-    ++done.entries;
-    at = end;
+    if (!file.Error().empty()) break;
+    batch = batchEnd;
   }
   blocks.Flush();
   const uint64_t tableOffset = file.Size();

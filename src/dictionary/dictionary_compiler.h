@@ -15,6 +15,9 @@ namespace korvo {
 struct CompileOptions {
   uint32_t locale = 0x0409;  // the headwords' collation
   uint32_t blockSize = 65536;
+  // Articles are read this many at a time (and at most 32 MiB of them), each batch in the order
+  // they lie in their sources, and held until they are written.
+  uint32_t batchEntries = 65536;
 };
 
 struct CompileSummary {

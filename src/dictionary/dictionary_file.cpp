@@ -190,7 +190,10 @@ bool DictionaryFile::LoadBlock(int32_t k) {
     if (!articleEnd) return false;
     articleStarts_.push_back(at);
     lineStarts_.push_back(static_cast<uint32_t>(line));
-    line += 2 + static_cast<uint64_t>(std::count(bytes + at, articleEnd, '\n'));
+    line += 2;
+    for (const uint8_t* p = bytes + at; (p = static_cast<const uint8_t*>(std::memchr(p, '\n', articleEnd - p))); ++p) {
+      ++line;
+    }
     at = static_cast<uint32_t>(articleEnd - bytes) + 1;
   }
   if (keyStarts_.size() != b.entryCount || line != b.lineCount) return false;

@@ -27,6 +27,11 @@ class DictionarySource {
   virtual const std::string& Headword(size_t i) const = 0;
   // False, with a message that names the source, when the article cannot be read.
   virtual bool Article(size_t i, std::string* text, std::string* error) = 0;
+  // Where the article lies in the source and about how many bytes it takes there: the compiler
+  // reads many articles at once in the order of their places, so that a packed source unpacks
+  // each of its pieces once.
+  virtual uint64_t ArticlePlace(size_t i) const { return i; }
+  virtual uint64_t ArticleSize(size_t i) const { return 0; }
 };
 
 // Headwords and articles held in memory (tests, benchmarks, small tools).
@@ -38,6 +43,7 @@ class DictionaryEntries : public DictionarySource {
   size_t Count() const override { return entries_.size(); }
   const std::string& Headword(size_t i) const override { return entries_[i].first; }
   bool Article(size_t i, std::string* text, std::string* error) override;
+  uint64_t ArticleSize(size_t i) const override { return entries_[i].second.size(); }
 
  private:
   std::vector<std::pair<std::string, std::string>> entries_;

@@ -236,8 +236,9 @@ bool DictData::OpenDictzip(std::string* error) {
   }
   if (flags & 0x02) at += 2;
   if (sizes.empty() || chunkLength_ == 0) return false;
-  // The table must cover the packed data exactly up to the trailer, and the unpacked size in
-  // the trailer must be what the chunks make; otherwise the file is read as plain gzip.
+  // The chunks must end before the trailer (dictzip may end the stream with an empty block
+  // after them), and the unpacked size in the trailer must be what the chunks make; otherwise
+  // the file is read as plain gzip.
   uint64_t offset = at;
   chunkStarts_.clear();
   for (uint32_t size : sizes) {
@@ -247,7 +248,7 @@ bool DictData::OpenDictzip(std::string* error) {
   chunkStarts_.push_back(offset);
   uint8_t trailer[4];
   file_.Seek(static_cast<int64_t>(length - 4));
-  if (offset + 8 != length || file_.Read(trailer, 4) != 4) return false;
+  if (offset + 8 > length || file_.Read(trailer, 4) != 4) return false;
   const uint64_t unpacked = trailer[0] | trailer[1] << 8 | trailer[2] << 16 | static_cast<uint64_t>(trailer[3]) << 24;
   if (unpacked > static_cast<uint64_t>(sizes.size()) * chunkLength_ ||
       unpacked <= static_cast<uint64_t>(sizes.size() - 1) * chunkLength_) {

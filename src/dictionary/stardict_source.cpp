@@ -43,6 +43,8 @@ class StarDictSource : public DictionarySource {
   bool Open(const std::string& base, CompileProgress* progress, std::string* error);
   size_t Count() const override { return headwords_.size(); }
   const std::string& Headword(size_t i) const override { return headwords_[i]; }
+  uint64_t ArticlePlace(size_t i) const override { return offsets_[i]; }
+  uint64_t ArticleSize(size_t i) const override { return sizes_[i]; }
   bool Article(size_t i, std::string* text, std::string* error) override;
 
  private:

@@ -130,6 +130,39 @@ TEST(DictionaryCompiler, BlocksStayNearTheirSize) {
   EXPECT_EQ(file->GetArticle(index).size(), 100003u);
 }
 
+// Articles from two sources, each source's articles stored in the reverse of their order, so that a
+// batch reads them in another order than it writes them.
+class ReversedSource : public DictionaryEntries {
+ public:
+  explicit ReversedSource(Entries entries) : DictionaryEntries(std::move(entries)) {}
+  uint64_t ArticlePlace(size_t i) const override { return Count() - i; }
+};
+
+TEST(DictionaryCompiler, BatchesOfArticlesMakeTheSameDictionary) {
+  ReversedSource first({{"b", "1"}, {"a", "2"}, {"c", "3"}, {"a", "4"}, {"d", "5"}, {"A", "6"}});
+  ReversedSource second({{"a", "7"}, {"e", "8"}, {"b", "9"}, {"f", "10"}});
+  TempDir dir;
+  std::string whole;
+  for (uint32_t batch : {65536u, 1u, 2u, 3u}) {
+    CompileOptions options;
+    options.batchEntries = batch;
+    std::string error;
+    const std::string path = dir.Path() + "/batch" + std::to_string(batch) + ".dic";
+    ASSERT_TRUE(CompileDictionary({&first, &second}, path, options, nullptr, nullptr, &error)) << error;
+    std::u16string openError;
+    auto file = OpenDictionary(FromUtf8(path), &openError);
+    ASSERT_TRUE(file) << ToUtf8(openError);
+    std::u16string all;
+    for (int32_t i = 0; i < file->EntryCount(); ++i) all += file->GetArticle(i) + u"|";
+    EXPECT_EQ(all, u"a\n2\n4\nA\n6\n7|b\n1\n9|c\n3|d\n5|e\n8|f\n10|") << batch;
+    if (batch == 65536u) {
+      whole = ReadBytes(path);
+    } else {
+      EXPECT_EQ(ReadBytes(path), whole) << batch;
+    }
+  }
+}
+
 // A source whose article cannot be read after the compiler began to write.
 class FailingSource : public DictionarySource {
  public:

@@ -69,6 +69,30 @@ TEST(DictionarySources, DictdArticlesFromDictAndDictzip) {
   }
 }
 
+TEST(DictionarySources, DictzipUnpacksOnlyTheChunksItIsAskedFor) {
+  // The last chunk is damaged: what lies before it still reads, so nothing unpacked it.
+  TempDir dir;
+  std::string data;
+  for (const auto& entry : DictdEntries()) data += entry.second;
+  std::string dz = DictzipPack(data, 64);
+  dz[dz.size() - 14] ^= 0x55;
+  dir.WriteFile("test.dict.dz", dz);
+  std::string index;
+  size_t offset = 0;
+  for (const auto& entry : DictdEntries()) {
+    index += entry.first + "\t" + DictdNumber(offset) + "\t" + DictdNumber(entry.second.size()) + "\n";
+    offset += entry.second.size();
+  }
+  std::string error;
+  std::unique_ptr<DictionarySource> source = OpenDictionarySource(dir.WriteFile("test.index", index), nullptr, &error);
+  ASSERT_TRUE(source) << error;
+  std::string text;
+  ASSERT_TRUE(source->Article(1, &text, &error)) << error;
+  EXPECT_EQ(text, "cat /kat/\nKatze <f>\n   Synonym: {feline}\n\n");
+  EXPECT_FALSE(source->Article(4, &text, &error));
+  EXPECT_NE(error.find("damaged compressed data in chunk"), std::string::npos) << error;
+}
+
 TEST(DictionarySources, DictdPackedByPlainGzip) {
   TempDir dir;
   WriteDictd(dir.Path() + "/test", DictdEntries());

@@ -110,11 +110,12 @@ std::string DictzipPack(const std::string& data, uint32_t chunkLength) {
   std::string packed;
   std::vector<uint32_t> sizes;
   for (size_t at = 0; at < data.size(); at += chunkLength) {
-    const bool last = at + chunkLength >= data.size();
-    const std::string chunk = Deflate(data.substr(at, chunkLength), last ? Z_FINISH : Z_FULL_FLUSH, &z);
+    const std::string chunk = Deflate(data.substr(at, chunkLength), Z_FULL_FLUSH, &z);
     sizes.push_back(static_cast<uint32_t>(chunk.size()));
     packed += chunk;
   }
+  // As dictzip does it, the stream ends in a block of its own after the last chunk.
+  packed += Deflate(std::string(), Z_FINISH, &z);
   deflateEnd(&z);
   std::string field = "RA";
   const uint32_t fieldLength = 6 + 2 * static_cast<uint32_t>(sizes.size());

@@ -46,7 +46,7 @@ class DicBuilder {
 std::string ZlibPack(const std::string& data);
 std::string GzipPack(const std::string& data);
 // gzip data as dictzip writes it: chunks of `chunkLength` bytes, each packed on its own, listed
-// in the "RA" field of the header.
+// in the "RA" field of the header, and the end of the stream after them.
 std::string DictzipPack(const std::string& data, uint32_t chunkLength);
 
 // dictd's base-64 numbers.
