@@ -4,7 +4,6 @@
 // as the reader lays it out. The peak of the whole program is best seen from outside:
 // /usr/bin/time -v build/korvo-reader --make-dic OUT.dic --locale en SOURCE.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -49,9 +48,9 @@ std::string MakeWord(std::mt19937& random) {
 }
 
 struct Generated {
-  std::string source;      // the tab-separated text
+  std::string source;  // the tab-separated text
   size_t sourceBytes = 0;
-  std::string dictionary;  // compiled from it
+  std::string dictionary;              // compiled from it
   std::vector<std::string> headwords;  // in the order of the dictionary
   std::set<std::string> known;
 };
@@ -69,7 +68,8 @@ const Generated& Dictionary() {
     for (const std::string& word : words) {
       text += word + "\t" + word + "  [" + word.substr(0, 4) + "]";
       const int lines = 1 + static_cast<int>(random() % 4);
-      for (int i = 0; i < lines; ++i) text += "\\n  " + MakeWord(random) + ", " + MakeWord(random) + " " + MakeWord(random);
+      for (int i = 0; i < lines; ++i)
+        text += "\\n  " + MakeWord(random) + ", " + MakeWord(random) + " " + MakeWord(random);
       text += "\n";
     }
     made.source = bench::ScratchDir() + "/words.txt";
@@ -166,8 +166,8 @@ std::vector<std::u16string> LookupWords(WordKind kind, bool cold, DictionaryFile
   static const char* const kEndings[] = {"s", "ed", "ing", "er", "est"};
   for (size_t i = 0; words.size() < 1000 && i < 100000; ++i) {
     // Cold: each word from the other half of the dictionary than the one before it.
-    const size_t at = cold ? (words.size() % 2 ? n / 2 : 0) + random() % (n / 2)
-                           : b.firstEntry + 1 + random() % (b.entryCount - 2);
+    const size_t at =
+        cold ? (words.size() % 2 ? n / 2 : 0) + random() % (n / 2) : b.firstEntry + 1 + random() % (b.entryCount - 2);
     const std::string& headword = g.headwords[at];
     std::string word = headword;
     if (kind == WordKind::kInflected) {

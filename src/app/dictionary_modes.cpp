@@ -79,9 +79,10 @@ int RunMakeDictionary(const ConsoleOptions& options) {
   compile.locale = localeName.empty() ? UserLocale() : ParseLocale(localeName);
   if (compile.locale == 0) {
     if (localeName.empty()) {
-      std::fputs("korvo-reader: the environment names no language to sort the headwords by; "
-                 "give it with --locale (en, de_DE, ru-RU, 0x0409 ...)\n",
-                 stderr);
+      std::fputs(
+          "korvo-reader: the environment names no language to sort the headwords by; "
+          "give it with --locale (en, de_DE, ru-RU, 0x0409 ...)\n",
+          stderr);
     } else {
       std::fprintf(stderr, "korvo-reader: unknown locale '%s' (try en, de_DE, ru-RU or 0x0409)\n", localeName.c_str());
     }
@@ -108,17 +109,19 @@ int RunMakeDictionary(const ConsoleOptions& options) {
     std::fprintf(stderr, "korvo-reader: %s; nothing written\n", error.c_str());
     return 1;
   }
-  auto count = [](uint32_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  auto count = [](uint32_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
   std::string report = output + ": " + count(summary.entries, "entry", "entries") + " in " +
                        count(summary.blocks, "block", "blocks") + ", " + std::to_string(summary.bytes) +
                        " bytes, headwords sorted for " + LocaleName(compile.locale);
   char id[16];
   std::snprintf(id, sizeof id, " (0x%04X)", compile.locale);
   report += id;
-  if (summary.merged) report += "; " + count(summary.merged, "article", "articles") + " merged into an entry of the same headword";
+  if (summary.merged)
+    report += "; " + count(summary.merged, "article", "articles") + " merged into an entry of the same headword";
   if (summary.skipped) report += "; " + count(summary.skipped, "empty headword", "empty headwords") + " left out";
-  std::printf("%s", report.c_str());
-  std::printf("\n");
+  std::printf("%s\n", report.c_str());
   return 0;
 }
 

@@ -224,8 +224,8 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
   for (size_t batch = 0; batch < items.size();) {
     size_t batchEnd = batch;
     uint64_t bytes = 0;
-    while (batchEnd < items.size() &&
-           ((batchEnd - batch < batchEntries && bytes < kBatchBytes) || keyOf(items[batchEnd]) == keyOf(items[batchEnd - 1]))) {
+    while (batchEnd < items.size() && ((batchEnd - batch < batchEntries && bytes < kBatchBytes) ||
+                                       keyOf(items[batchEnd]) == keyOf(items[batchEnd - 1]))) {
       bytes += sources[items[batchEnd].source]->ArticleSize(items[batchEnd].index);
       ++batchEnd;
     }
@@ -257,9 +257,9 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
         }
         // The same headword line again adds only what follows it.
         ++done.merged;
-        const std::string rest = part.compare(0, lineEnd, firstLine) != 0   ? part
-                                 : lineEnd == std::string::npos ? ""
-                                                                 : part.substr(lineEnd + 1);
+        const std::string rest = part.compare(0, lineEnd, firstLine) != 0 ? part
+                                 : lineEnd == std::string::npos           ? ""
+                                                                          : part.substr(lineEnd + 1);
         if (!rest.empty()) article += "\n" + rest;
         if (article.size() > kLargestEntry) break;
       }

@@ -45,7 +45,8 @@ struct DictionaryFormat {
 };
 
 const DictionaryFormat kFormats[] = {
-    {{'D', 'I', 'C', 'q'}, [](std::unique_ptr<File> file) { return std::make_unique<DictionaryFile>(std::move(file)); }},
+    {{'D', 'I', 'C', 'q'},
+     [](std::unique_ptr<File> file) { return std::make_unique<DictionaryFile>(std::move(file)); }},
 };
 
 inline char16_t Folded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
@@ -365,11 +366,11 @@ std::vector<std::u16string> EnglishStems(const std::u16string& word) {
     bool doubled;
   };
   static const Rule kRules[] = {
-      {u"s", u"", false},    {u"es", u"", false},    {u"ies", u"y", false},  {u"ed", u"", false},
-      {u"ed", u"e", false},  {u"ied", u"y", false},  {u"ed", u"", true},     {u"ing", u"", false},
+      {u"s", u"", false},    {u"es", u"", false},     {u"ies", u"y", false}, {u"ed", u"", false},
+      {u"ed", u"e", false},  {u"ied", u"y", false},   {u"ed", u"", true},    {u"ing", u"", false},
       {u"ing", u"e", false}, {u"ying", u"ie", false}, {u"ing", u"", true},   {u"er", u"", false},
-      {u"er", u"e", false},  {u"ier", u"y", false},  {u"er", u"", true},     {u"est", u"", false},
-      {u"est", u"e", false}, {u"iest", u"y", false}, {u"est", u"", true},
+      {u"er", u"e", false},  {u"ier", u"y", false},   {u"er", u"", true},    {u"est", u"", false},
+      {u"est", u"e", false}, {u"iest", u"y", false},  {u"est", u"", true},
   };
   std::vector<std::u16string> stems;
   const size_t n = word.size();

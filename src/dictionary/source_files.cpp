@@ -82,8 +82,8 @@ bool LineReader::Next(std::string* line, uint64_t* offset) {
       return false;
     }
   }
-  error_ = name_ + ":" + std::to_string(lineNumber_ + 1) + ": a line longer than " + std::to_string(longest_) +
-           " bytes";
+  error_ =
+      name_ + ":" + std::to_string(lineNumber_ + 1) + ": a line longer than " + std::to_string(longest_) + " bytes";
   return false;
 }
 

@@ -89,7 +89,8 @@ TEST(DamagedDictionaries, RandomlyDamagedSourcesCompileOrSayWhy) {
   std::string data;
   std::string index;
   for (int i = 0; i < 40; ++i) {
-    const std::string article = "word" + std::to_string(i) + "\nmeaning " + std::string(static_cast<size_t>(i), 'x') + "\n";
+    const std::string article =
+        "word" + std::to_string(i) + "\nmeaning " + std::string(static_cast<size_t>(i), 'x') + "\n";
     index += "word" + std::to_string(i) + "\t" + testing::DictdNumber(data.size()) + "\t" +
              testing::DictdNumber(article.size()) + "\n";
     data += article;

@@ -50,15 +50,15 @@ TEST(DictionaryCompiler, TheHeadwordBeginsEveryArticle) {
   } cases[] = {
       {"cat", "a small animal", "cat\na small animal"},
       {"cat", "cat\na small animal", "cat\na small animal"},
-      {"cat", "cat /kat/\nKatze", "cat  /kat/\nKatze"},           // only the headword bold
-      {"cat", "CAT   /kat/", "CAT  /kat/"},                       // the article's own spelling
+      {"cat", "cat /kat/\nKatze", "cat  /kat/\nKatze"},  // only the headword bold
+      {"cat", "CAT   /kat/", "CAT  /kat/"},              // the article's own spelling
       {"cat", "cat  [kat]\nKatze", "cat  [kat]\nKatze"},
-      {"cat", "category", "cat\ncategory"},                       // not the word itself
+      {"cat", "category", "cat\ncategory"},  // not the word itself
       {"cat", "cat   \nKatze", "cat\nKatze"},
       {"cat", "", "cat"},
       {"cat", "\n\n  a\r\nb\rc\td\n\n  \n", "cat\n  a\nb\nc d"},
-      {"  ice   cream ", "frozen", "ice cream\nfrozen"},           // one line, single spaces
-      {"caf\xE9", "coffee", "caf\xEF\xBF\xBD\ncoffee"},           // not UTF-8: replaced
+      {"  ice   cream ", "frozen", "ice cream\nfrozen"},  // one line, single spaces
+      {"caf\xE9", "coffee", "caf\xEF\xBF\xBD\ncoffee"},   // not UTF-8: replaced
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ComposeArticle(c.headword, c.text), c.article) << c.headword << " / " << c.text;
@@ -84,7 +84,7 @@ TEST(DictionaryCompiler, EntriesAreSortedAndOneKeyMakesOneEntry) {
   auto file = OpenDictionary(FromUtf8(path), &error);
   ASSERT_TRUE(file) << ToUtf8(error);
   ASSERT_EQ(file->EntryCount(), 5);
-  EXPECT_EQ(HeadwordAt(*file, 0), "Äpfel");  // accents count, and "apf" comes before "app"
+  EXPECT_EQ(HeadwordAt(*file, 0), "Äpfel");                         // accents count, and "apf" comes before "app"
   EXPECT_EQ(file->GetArticle(1), u"apple\nthe first\nthe second");  // the same headword line once
   EXPECT_EQ(HeadwordAt(*file, 2), "pear");
   EXPECT_EQ(file->GetArticle(3), u"Polish  /p/\nof Poland\npolish\nto make shine");  // case does not count
@@ -94,11 +94,12 @@ TEST(DictionaryCompiler, EntriesAreSortedAndOneKeyMakesOneEntry) {
   EXPECT_EQ(NumberAt(bytes, 4), kEnglish);
   EXPECT_EQ(NumberAt(bytes, 8), 5u);
   EXPECT_EQ(NumberAt(bytes, 12), 65001u);
-  EXPECT_EQ(NumberAt(bytes, 16), 20 + [&] {
-              uint32_t stored = 0;
-              for (const DictionaryBlock& b : file->Blocks()) stored += b.storedSize;
-              return stored;
-            }());
+  EXPECT_EQ(
+      NumberAt(bytes, 16), 20 + [&] {
+        uint32_t stored = 0;
+        for (const DictionaryBlock& b : file->Blocks()) stored += b.storedSize;
+        return stored;
+      }());
 }
 
 TEST(DictionaryCompiler, BlocksStayNearTheirSize) {

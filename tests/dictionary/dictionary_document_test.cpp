@@ -112,11 +112,10 @@ TEST(DictionaryDocument, TheBookLooksWordsUpInPartMinusOne) {
     const char16_t* word;
     int32_t line;
   } cases[] = {
-      {u"cat", 8},    // exact: each entry takes four lines
-      {u"dogs", 12},  // an inflection
-      {u"Goat", 24},
-      {u"aardvark", 0},  // before the first headword
-      {u"catz", 8},      // nearest
+      {u"cat", 8},                      // exact: each entry takes four lines
+      {u"dogs", 12},                    // an inflection
+      {u"Goat", 24}, {u"aardvark", 0},  // before the first headword
+      {u"catz", 8},                     // nearest
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(book->LookUpWord(c.word, &position)) << ToUtf8(c.word);

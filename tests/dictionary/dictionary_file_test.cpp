@@ -39,10 +39,21 @@ Found LookUp(DictionaryFile& file, const std::string& word) {
 
 const Entries& Stems() {
   static const Entries entries = {
-      {"book", "a thing to read"}, {"box", "a case"},   {"fly", "an insect"},  {"walk", "to go on foot"},
-      {"like", "to be fond of"},   {"try", "attempt"},  {"stop", "halt"},      {"make", "build"},
-      {"die", "end"},              {"run", "go fast"},  {"tall", "high"},      {"large", "big"},
-      {"happy", "glad"},           {"big", "large"},    {"cat", "an animal"},
+      {"book", "a thing to read"},
+      {"box", "a case"},
+      {"fly", "an insect"},
+      {"walk", "to go on foot"},
+      {"like", "to be fond of"},
+      {"try", "attempt"},
+      {"stop", "halt"},
+      {"make", "build"},
+      {"die", "end"},
+      {"run", "go fast"},
+      {"tall", "high"},
+      {"large", "big"},
+      {"happy", "glad"},
+      {"big", "large"},
+      {"cat", "an animal"},
   };
   return entries;
 }
@@ -55,11 +66,11 @@ TEST(DictionaryLookup, EnglishInflectionsFindTheirStems) {
     const char* word;
     const char* stem;
   } cases[] = {
-      {"books", "book"},     {"boxes", "box"},     {"flies", "fly"},       {"walked", "walk"},   {"liked", "like"},
-      {"tried", "try"},      {"stopped", "stop"},  {"walking", "walk"},    {"making", "make"},   {"dying", "die"},
-      {"running", "run"},    {"taller", "tall"},   {"larger", "large"},    {"happier", "happy"}, {"bigger", "big"},
-      {"tallest", "tall"},   {"largest", "large"}, {"happiest", "happy"},  {"biggest", "big"},   {"Walked", "walk"},
-      {"STOPPED", "stop"},   {"cat", "cat"},       {"CAT", "cat"},
+      {"books", "book"},   {"boxes", "box"},     {"flies", "fly"},      {"walked", "walk"},   {"liked", "like"},
+      {"tried", "try"},    {"stopped", "stop"},  {"walking", "walk"},   {"making", "make"},   {"dying", "die"},
+      {"running", "run"},  {"taller", "tall"},   {"larger", "large"},   {"happier", "happy"}, {"bigger", "big"},
+      {"tallest", "tall"}, {"largest", "large"}, {"happiest", "happy"}, {"biggest", "big"},   {"Walked", "walk"},
+      {"STOPPED", "stop"}, {"cat", "cat"},       {"CAT", "cat"},
   };
   for (const Case& c : cases) {
     const Found found = LookUp(*file, c.word);
@@ -76,13 +87,13 @@ TEST(DictionaryLookup, SuffixRulesAreTriedInTheirOrder) {
     const char* word;
     const char* stem;
   } cases[] = {
-      {{{"tri", "1"}, {"try", "2"}}, "tried", "tri"},        // "ed" before "ied"
-      {{{"trie", "1"}, {"try", "2"}}, "tried", "trie"},      // "ed" + e before "ied"
-      {{{"lik", "1"}, {"like", "2"}}, "liked", "lik"},       // "ed" before "ed" + e
+      {{{"tri", "1"}, {"try", "2"}}, "tried", "tri"},         // "ed" before "ied"
+      {{{"trie", "1"}, {"try", "2"}}, "tried", "trie"},       // "ed" + e before "ied"
+      {{{"lik", "1"}, {"like", "2"}}, "liked", "lik"},        // "ed" before "ed" + e
       {{{"stopp", "1"}, {"stop", "2"}}, "stopped", "stopp"},  // plain before doubled
-      {{{"tri", "1"}, {"try", "2"}}, "tries", "tri"},        // "es" before "ies"
-      {{{"trie", "1"}, {"tri", "2"}}, "tries", "trie"},      // "s" before "es"
-      {{{"dy", "1"}, {"die", "2"}}, "dying", "dy"},          // "ing" before "ying"
+      {{{"tri", "1"}, {"try", "2"}}, "tries", "tri"},         // "es" before "ies"
+      {{{"trie", "1"}, {"tri", "2"}}, "tries", "trie"},       // "s" before "es"
+      {{{"dy", "1"}, {"die", "2"}}, "dying", "dy"},           // "ing" before "ying"
       {{{"happi", "1"}, {"happy", "2"}}, "happier", "happi"},
   };
   for (const Case& c : cases) {
@@ -171,8 +182,8 @@ TEST(DictionaryLookup, NearestEntryPrefersTheLaterOnlyWhenItSharesMore) {
   // One entry a block, so that the later neighbour often lies in the next block.
   for (uint32_t blockSize : {1u, 65536u}) {
     TempDir dir;
-    auto file = OpenCompiled(dir, {{"ab", "1"}, {"abb", "2"}, {"abcd", "3"}, {"abd", "4"}, {"xyz", "5"}}, kGerman,
-                             blockSize);
+    auto file =
+        OpenCompiled(dir, {{"ab", "1"}, {"abb", "2"}, {"abcd", "3"}, {"abd", "4"}, {"xyz", "5"}}, kGerman, blockSize);
     ASSERT_TRUE(file);
     struct Case {
       const char* word;
@@ -345,11 +356,13 @@ TEST(DictionaryFile, ABlockThatCannotBeReadFailsOnlyItsRequests) {
       {"does not inflate", [](DicBuilder& b) { b.blocks[1].stored = std::string(20, 'x'); }},
       {"inflates to less", [](DicBuilder& b) { b.blocks[1].size = b.blocks[1].content.size() + 1; }},
       {"inflates to more", [](DicBuilder& b) { b.blocks[1].size = b.blocks[1].content.size() - 1; }},
-      {"holds fewer entries", [](DicBuilder& b) {
+      {"holds fewer entries",
+       [](DicBuilder& b) {
          b.blocks[1].entryCount = 3;
          b.entryCount = 5;
        }},
-      {"holds more entries", [](DicBuilder& b) {
+      {"holds more entries",
+       [](DicBuilder& b) {
          b.blocks[1].entryCount = 1;
          b.entryCount = 3;
        }},

@@ -31,7 +31,8 @@ inline std::string CompileEntries(const TempDir& dir, const Entries& entries, ui
 inline std::unique_ptr<DictionaryFile> OpenCompiled(const TempDir& dir, const Entries& entries,
                                                     uint32_t locale = 0x0409, uint32_t blockSize = 65536) {
   std::u16string error;
-  std::unique_ptr<DictionaryFile> file = OpenDictionary(FromUtf8(CompileEntries(dir, entries, locale, blockSize)), &error);
+  std::unique_ptr<DictionaryFile> file =
+      OpenDictionary(FromUtf8(CompileEntries(dir, entries, locale, blockSize)), &error);
   EXPECT_TRUE(file) << ToUtf8(error);
   return file;
 }

@@ -24,7 +24,7 @@ TEST(DictionaryList, ParsesTheSetting) {
       {u"5?/books/en-ru.dic?/card/de.dic", 0, {u"/books/en-ru.dic", u"/card/de.dic"}},
       {u"3?*/marked.dic?**/two.dic", 3, {u"/marked.dic", u"*/two.dic"}},
       {u"?/a.dic", 0, {u"/a.dic"}},
-      {u"/a.dic", 0, {u"/a.dic"}},         // no number, no "?": all of it is the entry
+      {u"/a.dic", 0, {u"/a.dic"}},          // no number, no "?": all of it is the entry
       {u"3?/a.dic?", 3, {u"/a.dic", u""}},  // every "?" separates
       {u"99999999999999?/a.dic", 0, {u"/a.dic"}},
       {u"x1?/a.dic", 0, {u"x1", u"/a.dic"}},

@@ -1,11 +1,10 @@
-#include "dictionary/dictionary_source.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dictionary/dictionary_fixture.h"
+#include "dictionary/dictionary_source.h"
 #include "support/dic_builder.h"
 #include "support/temp_dir.h"
 
@@ -179,8 +178,9 @@ TEST(DictionarySources, StarDictPlainTextFields) {
   {
     // One sequence of types for all: the last field runs to the end of the article.
     TempDir dir;
-    const Read read = ReadAll(WriteStarDict(dir, {{"cat", std::string("kat\0a small animal", 18)}, {"dog", std::string("dog\0Hund", 8)}},
-                                            "sametypesequence=tm\n"));
+    const Read read = ReadAll(
+        WriteStarDict(dir, {{"cat", std::string("kat\0a small animal", 18)}, {"dog", std::string("dog\0Hund", 8)}},
+                      "sametypesequence=tm\n"));
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.headwords, (std::vector<std::string>{"cat", "dog"}));
     EXPECT_EQ(read.articles, (std::vector<std::string>{"cat  [kat]\na small animal", "dog  [dog]\nHund"}));
@@ -199,7 +199,8 @@ TEST(DictionarySources, StarDictPlainTextFields) {
     TempDir dir;
     Pairs entries;
     for (int i = 0; i < 20; ++i) entries.push_back({"w" + std::to_string(i), "article number " + std::to_string(i)});
-    const Read read = ReadAll(WriteStarDict(dir, entries, "sametypesequence=m\n", variant == 0, variant == 1, variant == 2));
+    const Read read =
+        ReadAll(WriteStarDict(dir, entries, "sametypesequence=m\n", variant == 0, variant == 1, variant == 2));
     ASSERT_EQ(read.error, "") << variant;
     ASSERT_EQ(read.articles.size(), 20u) << variant;
     EXPECT_EQ(read.articles[13], "article number 13") << variant;
@@ -213,7 +214,10 @@ TEST(DictionarySources, DamagedStarDictSourcesSayWhatIsWrong) {
     void (*damage)(const TempDir& dir);
     const char* message;
   } cases[] = {
-      {"HTML articles", [](const TempDir& dir) { WriteStarDict(dir, {{"a", "<b>a</b>"}}, "sametypesequence=h\n"); },
+      {"HTML articles",
+       [](const TempDir& dir) {
+         WriteStarDict(dir, {{"a", "<b>a</b>"}}, "sametypesequence=h\n");
+       },
        "none of them plain text"},
       {"not an .ifo",
        [](const TempDir& dir) {
@@ -253,13 +257,22 @@ TEST(DictionarySources, DamagedStarDictSourcesSayWhatIsWrong) {
        },
        "the article of 'a' lies beyond the end of"},
       {"a field without its zero",
-       [](const TempDir& dir) { WriteStarDict(dir, {{"a", "mtext"}}, ""); }, "the article of 'a' is cut short"},
+       [](const TempDir& dir) {
+         WriteStarDict(dir, {{"a", "mtext"}}, "");
+       },
+       "the article of 'a' is cut short"},
       {"a binary field longer than the article",
-       [](const TempDir& dir) { WriteStarDict(dir, {{"a", std::string("P\0\0\1\0xy", 7)}}, ""); },
+       [](const TempDir& dir) {
+         WriteStarDict(dir, {{"a", std::string("P\0\0\1\0xy", 7)}}, "");
+       },
        "the article of 'a' is cut short"},
       {"offsets of 16 bits",
-       [](const TempDir& dir) { WriteStarDict(dir, {{"a", "text"}}, "idxoffsetbits=16\n"); }, "neither 32 nor 64"},
-      {"no .dict", [](const TempDir& dir) {
+       [](const TempDir& dir) {
+         WriteStarDict(dir, {{"a", "text"}}, "idxoffsetbits=16\n");
+       },
+       "neither 32 nor 64"},
+      {"no .dict",
+       [](const TempDir& dir) {
          WriteStarDict(dir, {{"a", "text"}}, "sametypesequence=m\n");
          std::remove((dir.Path() + "/sd.dict").c_str());
        },
@@ -276,7 +289,8 @@ TEST(DictionarySources, DamagedStarDictSourcesSayWhatIsWrong) {
 TEST(DictionarySources, TabSeparatedText) {
   TempDir dir;
   const Read read = ReadAll(dir.WriteFile(
-      "words.txt", "\xEF\xBB\xBF  cat \ta small animal\\nthat purrs\r\n\n   \ndog\tC:\\\\new\\tab\n\xD1\x91\xD0\xB6\t\n"));
+      "words.txt",
+      "\xEF\xBB\xBF  cat \ta small animal\\nthat purrs\r\n\n   \ndog\tC:\\\\new\\tab\n\xD1\x91\xD0\xB6\t\n"));
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.headwords, (std::vector<std::string>{"cat", "dog", "ёж"}));
   EXPECT_EQ(read.articles, (std::vector<std::string>{"a small animal\nthat purrs", "C:\\new\\tab", ""}));
