@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,16 @@ std::string HeadwordOf(const std::u16string& article) {
   return ToUtf8(gap == std::u16string::npos ? line : line.substr(0, gap));
 }
 
+// A file at `path` that does not begin as a ".dic" does: the compiler never replaces one.
+bool ExistsAndIsNoDictionary(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char magic[4] = {};
+  const bool dictionary = std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic, "DICq", 4) == 0;
+  std::fclose(file);
+  return !dictionary;
+}
+
 }  // namespace
 
 int RunMakeDictionary(const ConsoleOptions& options) {
@@ -74,6 +85,11 @@ int RunMakeDictionary(const ConsoleOptions& options) {
   if (output.empty() || paths.empty()) {
     std::fputs(kMakeUsage, stderr);
     return 2;
+  }
+  if (ExistsAndIsNoDictionary(output)) {
+    // Most likely a source named first by mistake: replacing it would lose it.
+    std::fprintf(stderr, "korvo-reader: '%s' exists and is not a dictionary; nothing written\n", output.c_str());
+    return 1;
   }
   CompileOptions compile;
   compile.locale = localeName.empty() ? UserLocale() : ParseLocale(localeName);

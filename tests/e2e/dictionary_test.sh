@@ -17,6 +17,13 @@ out="$("$bin" --make-dic "$work/words.dic" --locale en "$work/words.txt" 2>"$wor
   fail "make-dic summary: $out"
 [ -s "$work/err" ] && fail "progress written to a stderr that is no terminal: $(cat "$work/err")"
 [ "$(head -c 4 "$work/words.dic")" = DICq ] || fail "no DICq magic"
+# A dictionary is replaced by a new one, but a source named first by mistake is never replaced.
+"$bin" --make-dic "$work/words.dic" --locale en "$work/words.txt" >/dev/null 2>&1 || fail "a dictionary not replaced"
+cp "$work/words.txt" "$work/kept.txt"
+err="$("$bin" --make-dic "$work/words.txt" --locale en "$work/kept.txt" 2>&1 >/dev/null)"
+[ $? -eq 1 ] || fail "a source as the output: exit code"
+[ "$err" = "korvo-reader: '$work/words.txt' exists and is not a dictionary; nothing written" ] || fail "a source as the output: $err"
+cmp -s "$work/words.txt" "$work/kept.txt" || fail "a source named as the output was replaced"
 
 define() { "$bin" --registry "$reg" --define "$@" 2>"$work/err"; }
 out="$(define cats --dictionary "$work/words.dic")" || fail "define exit code"
