@@ -14,6 +14,7 @@
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/reader_app.h"
+#include "app/reader_setup.h"
 #include "app/reader_widget.h"
 #include "bookmarks/bookmark_store.h"
 #include "document/book.h"
@@ -322,7 +323,7 @@ void CTVFrame::ShowBook(std::unique_ptr<Book> book, const std::u16string& path) 
 }
 
 bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
-  LoadStyles();
+  LoadElementStyles(TheStyleTable());
   std::u16string path = commandLine;
   const bool dictionaryMode = path == u"-d";
   if (dictionaryMode) path = u"NUL";

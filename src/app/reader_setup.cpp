@@ -1,6 +1,7 @@
 #include "app/reader_setup.h"
 
 #include "document/book.h"
+#include "fiction_book/element_style.h"
 #include "fiction_book/fiction_book_format.h"
 #include "pictures/picture_formats.h"
 #include "plain_text/plain_text_format.h"
@@ -10,6 +11,10 @@
 #include "sources/block_size.h"
 
 namespace korvo {
+
+namespace {
+constexpr char16_t kStylesSection[] = u"Styles";
+}  // namespace
 
 bool OpenSettingsStore(const std::string& registryPath) {
   const std::string location = Registry::Location(registryPath);
@@ -28,8 +33,21 @@ void RegisterBookFormats() {
   RegisterPlainTextFormats();  // takes any bytes, so it is asked last
 }
 
+void LoadElementStyles(StyleTable& table) {
+  table.Load(nullptr, 0, [](const std::u16string& name) { return Settings::GetString(kStylesSection, name); });
+}
+
+bool SaveElementStyles(const StyleTable& table) {
+  bool written = true;
+  for (const auto& [name, value] : table.Overrides()) {
+    written = Settings::SetString(kStylesSection, name, value) && written;
+  }
+  return written;
+}
+
 void PrepareBooks(RecordAccess records) {
   RegisterBookFormats();
+  LoadElementStyles(TheStyleTable());
   InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
   Book::SetRecordFactory(records == RecordAccess::ReadOnly ? &BookmarkStore::LoadReadOnly : &BookmarkStore::Load);
 }

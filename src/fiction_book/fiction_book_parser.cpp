@@ -76,7 +76,7 @@ FictionBookParser::FictionBookParser(FictionBookTables* tables, XmlText* text, P
       record_(record),
       documentStyles_(heap),
       stylesheet_(&documentStyles_) {
-  if (!TheStyleTable().Loaded()) LoadStyles();
+  if (!TheStyleTable().Loaded()) TheStyleTable().Load();
   styles_ = std::make_unique<StyleCache>();
   linkStyle_ = &FindStyle(u"|>link");
   footnoteStyle_ = &FindStyle(u"|>footnote");
