@@ -294,10 +294,10 @@ void CTVFrame::RunOpenDialog() {
 }
 
 std::unique_ptr<Book> CTVFrame::OpenWithQuotesRetry(std::u16string* path, std::u16string* reason) {
-  std::unique_ptr<Book> book = OpenBook(*path, reason);
+  std::unique_ptr<Book> book = OpenReaderBook(*path, reason);
   if (!book && Quoted(*path)) {
     *path = path->substr(1, path->size() - 2);
-    book = OpenBook(*path, reason);
+    book = OpenReaderBook(*path, reason);
   }
   return book;
 }
@@ -345,7 +345,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       return false;
     }
     std::u16string reason;
-    book = OpenBook(path, &reason);
+    book = OpenReaderBook(path, &reason);
     if (book) break;
     if (!quotesStripped && Quoted(path)) {
       quotesStripped = true;
@@ -406,7 +406,7 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   if (index >= recentFiles_.size()) return;
   const std::u16string path = recentFiles_[index];
   std::u16string reason;
-  std::unique_ptr<Book> book = OpenBook(path, &reason);
+  std::unique_ptr<Book> book = OpenReaderBook(path, &reason);
   if (!book) {
     ShowErrorBox(this, CantOpenMessage(path, reason));
     return;

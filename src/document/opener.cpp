@@ -90,8 +90,11 @@ bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>*
   }
 }
 
-std::unique_ptr<Book> OpenBook(const std::u16string& path, std::u16string* reason) {
-  if (reason) reason->clear();
+std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& options, OpenReport* report) {
+  OpenReport ignored;
+  if (!report) report = &ignored;
+  report->reason.clear();
+  report->messages.clear();
   std::unique_ptr<ByteStream> source;
   try {
     if (path == u"NUL") {
@@ -101,7 +104,7 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, std::u16string* reaso
       if (file->Open(path)) {
         if (file->Length() > kLongestStream) {
           // Shown cut short, the book would look whole; it is refused instead.
-          if (reason) *reason = u"larger than 4 GiB";
+          report->reason = u"larger than 4 GiB";
           return nullptr;
         }
         if (PalmDocStream::IsPalmDoc(*file)) {
@@ -116,7 +119,8 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, std::u16string* reaso
       }
     }
     if (!source) return nullptr;
-    auto book = std::make_unique<Book>(std::move(source), path);
+    auto book = std::make_unique<Book>(std::move(source), path, options);
+    for (std::u16string& message : book->TakeMessages()) report->messages.push_back(std::move(message));
     if (!book->Reader() || !book->MainDocument()) return nullptr;
     return book;
   } catch (...) {

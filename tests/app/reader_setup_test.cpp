@@ -1,16 +1,44 @@
-// What the program reads from the settings before it opens a book.
+// What the program reads from the settings before it opens a book, and how what reading a
+// book raised reaches the user.
 #include "app/reader_setup.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "document/book.h"
 #include "fiction_book/element_style.h"
+#include "platform/parameters.h"
 #include "platform/settings.h"
+#include "platform/utf.h"
+#include "support/pdb_builder.h"
 #include "support/temp_dir.h"
 
 namespace korvo {
 namespace {
 
+using testing::CapturedErrors;
+using testing::TempDir;
 using testing::TempRegistry;
+
+TEST(ReaderSetup, GammaAndRecordsComeFromTheSettings) {
+  TempRegistry store;
+  TempDir dir;
+  EXPECT_EQ(ReadBookOptions(RecordAccess::ReadOnly).pictures.gamma, 2200000);
+  Settings::SetInt(param::kSection, param::kGamma, 3100000);
+  BookOptions options = ReadBookOptions(RecordAccess::ReadWrite);
+  EXPECT_EQ(options.pictures.gamma, 3100000);
+  EXPECT_EQ(options.pictures.pixelFormat, PixelFormat::Rgb888);
+  EXPECT_FALSE(options.progress);
+  // Read-write records are kept when the book is read; read-only ones never.
+  const std::u16string kept = dir.WriteFile16("kept.txt", "Kept\n");
+  const std::u16string looked = dir.WriteFile16("looked.txt", "Looked at\n");
+  ASSERT_TRUE(options.records(kept)->SavePosition(TextPosition(0, 1)));
+  ReadBookOptions(RecordAccess::ReadOnly).records(looked)->SavePosition(TextPosition(0, 1));
+  EXPECT_TRUE(Settings::OpenSection(u"Bookmarks").HasSubkey(u"kept.txt"));
+  EXPECT_FALSE(Settings::OpenSection(u"Bookmarks").HasSubkey(u"looked.txt"));
+}
 
 TEST(ReaderSetup, ElementStylesAreLoadedWithTheUsersOverridesAndKept) {
   TempRegistry store;
@@ -23,6 +51,34 @@ TEST(ReaderSetup, ElementStylesAreLoadedWithTheUsersOverridesAndKept) {
   EXPECT_TRUE(SaveElementStyles(table));
   EXPECT_EQ(Settings::GetString(u"Styles", u"Stylesheet"), u"-2,127,127,127,127,127,127,127,127");
   EXPECT_EQ(Settings::GetString(u"Styles", u"Title"), u"2,1,127,127,3,2,127,127,127");
+}
+
+TEST(ReaderSetup, WhatReadingABookRaisedIsShown) {
+  TempRegistry store;
+  TempDir dir;
+  testing::PdbFile pdb = testing::BuildPdb(std::string(20000, 'p'));
+  testing::SetRecordOffset(pdb.bytes, 2, 0xFFFFFF00u);  // a record far outside the file
+  struct {
+    const char* name;
+    std::string bytes;
+    bool opens;
+    const char16_t* shown;  // null: nothing
+  } cases[] = {
+      {"good.txt", "Good\n", true, nullptr},
+      {"bad.pdb", pdb.bytes, true, u"Invalid or unsupported PDB file"},
+      {"bad.fb2", "<?xml version=\"1.0\"?>\n<FictionBook/>", false, u"Not a FictionBook2 document"},
+  };
+  for (const auto& c : cases) {
+    CapturedErrors errors;
+    std::u16string reason = u"left over";
+    std::unique_ptr<Book> book = OpenReaderBook(dir.WriteFile16(c.name, c.bytes), &reason);
+    EXPECT_EQ(book != nullptr, c.opens) << c.name;
+    EXPECT_EQ(reason, u"") << c.name;
+    EXPECT_EQ(errors.Count(), c.shown ? 1 : 0) << c.name;
+    if (c.shown) {
+      EXPECT_EQ(errors.Last(), c.shown) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -46,14 +46,13 @@ class ReaderViewCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   void SetUp() override {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    books.records = &BookmarkStore::Load;
     KeyMap::ResetToDefaults();
     Set(param::kFontFace, u"DejaVu Sans");
     Set(param::kFontSize, 12);
     Set(param::kFontCleartype, 0);
     Set(param::kShowProgress, 0);
   }
-  void TearDown() override { Book::SetRecordFactory(nullptr); }
 
   static void Set(const char16_t* name, int32_t value) { Settings::SetInt(param::kSection, name, value); }
   static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
@@ -63,7 +62,7 @@ class ReaderViewCommandsTest : public ::testing::Test {
   std::unique_ptr<ReaderView> Show(OffscreenHost& host, const std::u16string& path) {
     auto view = std::make_unique<ReaderView>(&host);
     view->FirstShow();
-    view->SetBook(OpenBook(path));
+    view->SetBook(OpenBook(path, books));
     return view;
   }
   static void Type(ReaderView& view, const std::u16string& text) {
@@ -76,6 +75,7 @@ class ReaderViewCommandsTest : public ::testing::Test {
 
   testing::TempRegistry registry;
   testing::TempDir dir;
+  BookOptions books;
 };
 
 TEST_F(ReaderViewCommandsTest, LineAndPageStepsAndTheEnds) {
@@ -342,12 +342,12 @@ TEST_F(ReaderViewCommandsTest, TimersAndThePositionAcrossBooksAndRuns) {
 
     view->OnCommand(command::kPageForward);
     reading = Top(*view);
-    view->SetBook(OpenBook(second));  // the book being replaced keeps its place
+    view->SetBook(OpenBook(second, books));  // the book being replaced keeps its place
     BookmarkStore replaced(first);
     replaced.LoadBookmarks();
     EXPECT_EQ(replaced.Position(), reading);
 
-    view->SetBook(OpenBook(first));  // and gets it back
+    view->SetBook(OpenBook(first, books));  // and gets it back
     EXPECT_EQ(Top(*view), reading);
     view->OnCommand(command::kPageForward);
     reading = Top(*view);
@@ -373,13 +373,13 @@ TEST_F(ReaderViewCommandsTest, AViewOverReadOnlyRecordsNeitherSavesNorPrunes) {
                         u"-1,-1," + std::u16string(1, u'1' + i) + u",0,/old");
   }
   Set(param::kNumBookmarks, 1);
-  Book::SetRecordFactory(&BookmarkStore::LoadReadOnly);
+  books.records = &BookmarkStore::LoadReadOnly;
   {
     OffscreenHost host(300, 200);
     auto view = Show(host, path);
     for (int i = 0; i < 3; ++i) view->OnCommand(command::kPageForward);
     view->OnTimer(ReaderView::kSavePositionTimer);
-    view->SetBook(OpenBook(path));
+    view->SetBook(OpenBook(path, books));
   }
   std::vector<std::u16string> recent;
   BookmarkStore::RecentFiles(&recent, 10);

@@ -59,7 +59,7 @@ class StatusBarTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   void SetUp() override {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    options.records = &BookmarkStore::Load;
     Settings::SetString(param::kSection, param::kFontFace, u"DejaVu Sans");
     Set(param::kFontCleartype, 0);
     Set(param::kShowProgress, 1);
@@ -69,7 +69,6 @@ class StatusBarTest : public ::testing::Test {
     AddSupply(power, "BAT0", "Battery", "capacity", "80");
     AddSupply(power, "AC", "Mains", "online", "1");
   }
-  void TearDown() override { Book::SetRecordFactory(nullptr); }
 
   static void Set(const char16_t* name, int32_t value) { Settings::SetInt(param::kSection, name, value); }
 
@@ -79,7 +78,7 @@ class StatusBarTest : public ::testing::Test {
     auto view = std::make_unique<ReaderView>(&host);
     view->Status().SetPowerStatus(PowerStatus(power.Path()));
     view->FirstShow();
-    view->SetBook(OpenBook(books.WriteFile16(name, bytes)));
+    view->SetBook(OpenBook(books.WriteFile16(name, bytes), options));
     Paint(host, *view);
     return view;
   }
@@ -103,6 +102,7 @@ class StatusBarTest : public ::testing::Test {
   testing::TempRegistry registry;
   testing::TempDir books;
   testing::TempDir power;
+  BookOptions options;
 };
 
 std::string Text(int paragraphs) {
