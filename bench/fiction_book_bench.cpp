@@ -26,7 +26,6 @@
 #include "generated_books.h"
 #include "platform/file.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "sources/byte_stream.h"
 #include "text/code_page.h"
@@ -156,7 +155,7 @@ bool BareExpatPass(const std::string& path) {
   auto file = std::make_unique<File>();
   if (!file->Open(FromUtf8(path))) return false;
   BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
-  const uint32_t blockSize = BlockSize;
+  const uint32_t blockSize = reader.BlockSize();
   XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
   XML_SetUnknownEncodingHandler(parser, BareUnknownEncoding, nullptr);
   bool ok = true;

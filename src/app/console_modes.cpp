@@ -65,7 +65,7 @@ void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   std::vector<std::u16string> members;
-  if (ListArchiveMembers(*path, &members)) {
+  if (ListArchiveMembers(*path, ReaderBookOptions(), &members)) {
     if (members.size() != 1) {
       const std::string archive = ToUtf8(*path);
       if (members.empty()) {

@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
-#include "sources/block_size.h"
+#include "text/code_page.h"
 
 namespace korvo {
 
@@ -38,6 +38,12 @@ void RegisterBookFormats() {
 BookOptions ReadBookOptions(RecordAccess records) {
   BookOptions options;
   options.records = records == RecordAccess::ReadOnly ? &BookmarkStore::LoadReadOnly : &BookmarkStore::Load;
+  options.blockSize = NormaliseFileBufSize(
+      static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, kDefaultBlockSize)));
+  // A name that names no code page leaves the choice to the archive, as an empty one does.
+  const std::u16string zipEncoding = Settings::GetString(param::kSection, param::kZipEncoding);
+  options.zipNameCodePage = zipEncoding.empty() ? kZipNamesByHost : FindCodePageByName(zipEncoding);
+  if (options.zipNameCodePage < 0) options.zipNameCodePage = kZipNamesByHost;
   options.pictures.gamma = Settings::GetInt(param::kSection, param::kGamma, 2200000);
   return options;
 }
@@ -57,7 +63,6 @@ bool SaveElementStyles(const StyleTable& table) {
 void PrepareBooks(RecordAccess records) {
   RegisterBookFormats();
   LoadElementStyles(TheStyleTable());
-  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
   ReaderBookOptions() = ReadBookOptions(records);
 }
 

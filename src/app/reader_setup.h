@@ -19,7 +19,8 @@ std::string SettingsStoreError(const std::string& registryPath);
 
 // Every format the reader opens, in the table of formats. PrepareBooks does it too.
 void RegisterBookFormats();
-// What the settings say books are read with: "Gamma", and book records from the "Bookmarks"
+// What the settings say books are read with: the stream block size from "FileBufSize", the
+// ZIP name code page from "ZipEncoding", "Gamma", and book records from the "Bookmarks"
 // section, written as the book is read or, for a look from the command line, only read.
 // No progress is shown.
 BookOptions ReadBookOptions(RecordAccess records);
@@ -28,8 +29,8 @@ BookOptions ReadBookOptions(RecordAccess records);
 void LoadElementStyles(StyleTable& table);
 // Keeps the table's styles in "Styles"; false when a value could not be written.
 bool SaveElementStyles(const StyleTable& table);
-// Registers the formats, loads the element styles, fixes the stream block size from
-// "FileBufSize" and makes ReaderBookOptions those the settings say.
+// Registers the formats, loads the element styles and makes ReaderBookOptions those the
+// settings say.
 void PrepareBooks(RecordAccess records);
 
 // The options every book the program opens is read with.

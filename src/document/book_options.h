@@ -10,7 +10,9 @@
 
 #include "document/book_record.h"
 #include "document/document.h"
+#include "sources/byte_stream.h"
 #include "sources/load_progress.h"
+#include "sources/zip_archive.h"
 
 namespace korvo {
 
@@ -20,9 +22,11 @@ using RecordFactory = std::function<std::unique_ptr<BookRecord>(const std::u16st
 using ProgressFactory = std::function<std::unique_ptr<LoadProgress>(const std::u16string& path)>;
 
 struct BookOptions {
-  RecordFactory records;     // none: a book remembers nothing
-  ProgressFactory progress;  // none: nothing is shown
-  PictureOptions pictures;   // "Gamma" and the screen's pixel format
+  RecordFactory records;      // none: a book remembers nothing
+  ProgressFactory progress;   // none: nothing is shown
+  uint32_t blockSize = kDefaultBlockSize;    // "FileBufSize", as the streams read it
+  int32_t zipNameCodePage = kZipNamesByHost;  // "ZipEncoding"
+  PictureOptions pictures;                   // "Gamma" and the screen's pixel format
 };
 
 }  // namespace korvo

@@ -13,8 +13,8 @@ class Book;
 struct OpenReport {
   // Why the path was refused, when there is a reason worth telling (empty otherwise).
   std::u16string reason;
-  // What building the book raised (XML that is not well formed), in order, whether the book
-  // opened or not; the caller shows them.
+  // What reading the file raised (a damaged PalmDOC or TCR table, XML that is not well
+  // formed), in order, whether the book opened or not; the caller shows them.
   std::vector<std::u16string> messages;
 };
 
@@ -30,8 +30,9 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& op
 std::u16string CantOpenMessage(const std::u16string& path, const std::u16string& reason = std::u16string());
 
 // The members of the ZIP archive a path names itself (not a path through one), as paths inside
-// it ("novels/book.txt"), by name within each folder. False when the path is not a file that reads
-// as a ZIP archive; OpenBook would then read it as a book of its own.
-bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>* members);
+// it ("novels/book.txt"), by name within each folder; the names are read as the options say.
+// False when the path is not a file that reads as a ZIP archive; OpenBook would then read it
+// as a book of its own.
+bool ListArchiveMembers(const std::u16string& path, const BookOptions& options, std::vector<std::u16string>* members);
 
 }  // namespace korvo

@@ -7,7 +7,6 @@
 #include "heap/private_heap.h"
 #include "fiction_book/style_cache.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
 #include "text/code_page.h"
@@ -113,7 +112,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
 #endif
 
-  const uint32_t blockSize = BlockSize;
+  const uint32_t blockSize = reader_->BlockSize();
   uint64_t position = 0;
   for (;;) {
     void* buffer = XML_GetBuffer(parser_, static_cast<int>(blockSize));

@@ -14,6 +14,7 @@
 #include "platform/utf.h"
 #include "support/pdb_builder.h"
 #include "support/temp_dir.h"
+#include "text/code_page.h"
 
 namespace korvo {
 namespace {
@@ -21,6 +22,39 @@ namespace {
 using testing::CapturedErrors;
 using testing::TempDir;
 using testing::TempRegistry;
+
+TEST(ReaderSetup, BlockSizeIsTheLargestPowerOfTwoNotAboveFileBufSize) {
+  TempRegistry store;
+  EXPECT_EQ(ReadBookOptions(RecordAccess::ReadOnly).blockSize, 16384u) << "no setting";
+  struct {
+    int32_t setting;
+    uint32_t block;
+  } cases[] = {{0, 8192}, {1000, 8192}, {8191, 8192}, {16383, 8192}, {16384, 16384}, {100000, 65536},
+               {1048576, 1048576}, {5000000, 1048576}};
+  for (auto c : cases) {
+    Settings::SetInt(param::kSection, param::kFileBufSize, c.setting);
+    EXPECT_EQ(ReadBookOptions(RecordAccess::ReadOnly).blockSize, c.block) << c.setting;
+  }
+}
+
+TEST(ReaderSetup, ZipEncodingNamesACodePageOrLeavesTheChoiceToTheArchive) {
+  TempRegistry store;
+  EXPECT_EQ(ReadBookOptions(RecordAccess::ReadOnly).zipNameCodePage, kZipNamesByHost) << "no setting";
+  struct {
+    const char16_t* setting;
+    int32_t page;
+  } cases[] = {
+      {u"", kZipNamesByHost},
+      {u"koi8-r", FindCodePageByName(u"koi8-r")},
+      {u"WINDOWS-1251", FindCodePageByName(u"windows-1251")},
+      {u"no such page", kZipNamesByHost},
+  };
+  for (auto c : cases) {
+    Settings::SetString(param::kSection, param::kZipEncoding, c.setting);
+    EXPECT_EQ(ReadBookOptions(RecordAccess::ReadOnly).zipNameCodePage, c.page) << ToUtf8(c.setting);
+  }
+  EXPECT_GE(FindCodePageByName(u"koi8-r"), 0);
+}
 
 TEST(ReaderSetup, GammaAndRecordsComeFromTheSettings) {
   TempRegistry store;

@@ -16,6 +16,7 @@
 #include "support/tcr_builder.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
+#include "text/code_page.h"
 
 namespace korvo {
 namespace {
@@ -117,15 +118,14 @@ TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
       {"empty.txt", "", {}},
       {"lying.zip", lying.Finish(), {}},
       {"cut.zip", truncatedZip, {}},
-      {"bad.pdb", pdb.bytes, {}},
-      {"cut.tcr", tcr, {}},
-      {"!!8-Bit!!.txt", "!!8-Bit!!", {}},
+      {"bad.pdb", pdb.bytes, {u"Invalid or unsupported PDB file"}},
+      {"cut.tcr", tcr, {u"Invalid or unsupported TCR file"}},
+      {"!!8-Bit!!.txt", "!!8-Bit!!", {u"Invalid or unsupported TCR file"}},
       {"bad.fb2",
        "<?xml version=\"1.0\"?>\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
        "<body><p>x</b>",
        {u"XML parse error: mismatched tag at line 2, column 77"}},
   };
-  CapturedErrors errors;
   for (const Case& c : files) {
     std::u16string path = dir.WriteFile16(c.name, c.bytes);
     OpenReport report;
@@ -137,7 +137,6 @@ TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
     // Opening a member of a damaged archive must fail cleanly too.
     OpenBook(path + u"/huge.txt", books);
   }
-  EXPECT_GE(errors.Count(), 2);  // the PDB and TCR damage is reported
   // The other book and its record are intact.
   std::unique_ptr<Book> book = OpenBook(good, books);
   ASSERT_TRUE(book);
@@ -180,12 +179,16 @@ TEST(Opener, AFileOf4GiBOrMoreIsRefusedWithItsReason) {
   EXPECT_EQ(CantOpenMessage(u"/books/missing.txt", report.reason), u"Can't open file '/books/missing.txt'");
 }
 
-// What the program passes in reaches every kind of source and document: how pictures are
-// decoded, and where records and progress come from.
+// What the program passes in reaches every kind of source and document: the block the streams
+// read, the code page of ZIP names, how pictures are decoded, and where records and progress
+// come from.
 TEST(Opener, OptionsReachEverySourceAndDocument) {
   TempDir dir;
+  const std::string koi8 = "\xEB\xCE\xC9\xC7\xC1";  // "Книга" in KOI8-R
   ZipWriter zip;
-  zip.AddStored("book.txt", "Zipped text\n");
+  ZipMemberOptions named;
+  named.hostSystem = 11;  // names written on Windows: read as windows-1251 unless told otherwise
+  zip.Add(koi8 + ".txt", "Zipped text\n", named);
   const std::string archive = dir.WriteFile("books.zip", zip.Finish());
   testing::PngPicture grey;
   grey.width = 1;
@@ -194,6 +197,8 @@ TEST(Opener, OptionsReachEverySourceAndDocument) {
   grey.samples = {128};
 
   BookOptions options;
+  options.blockSize = 65536;
+  options.zipNameCodePage = FindCodePageByName(u"koi8-r");
   options.pictures.gamma = 5000000;
   options.pictures.pixelFormat = PixelFormat::Rgb565;
   std::vector<std::u16string> recorded, shown;
@@ -209,7 +214,7 @@ TEST(Opener, OptionsReachEverySourceAndDocument) {
       dir.WriteFile16("plain.txt", "Plain text\n"),
       dir.WriteFile16("palm.pdb", BuildPdb("Palm text\n").bytes),
       dir.WriteFile16("text.tcr", BuildTcrFile("TCR text\n")),
-      FromUtf8(archive) + u"/book.txt",
+      FromUtf8(archive) + u"/Книга.txt",
       u"NUL",
   };
   for (const std::u16string& path : paths) {
@@ -217,9 +222,14 @@ TEST(Opener, OptionsReachEverySourceAndDocument) {
     shown.clear();
     std::unique_ptr<Book> book = OpenBook(path, options);
     ASSERT_TRUE(book) << ToUtf8(path);
+    EXPECT_EQ(book->Reader()->Stream().BlockSize(), 65536u) << ToUtf8(path);
     EXPECT_EQ(recorded, std::vector<std::u16string>{path});
     EXPECT_EQ(shown, std::vector<std::u16string>{path});
   }
+  std::vector<std::u16string> members;
+  ASSERT_TRUE(ListArchiveMembers(FromUtf8(archive), options, &members));
+  EXPECT_EQ(members, std::vector<std::u16string>{u"Книга.txt"});
+
   std::unique_ptr<Book> picture = OpenBook(dir.WriteFile16("grey.png", testing::EncodePng(grey)), options);
   ASSERT_TRUE(picture);
   PictureInfo info;
@@ -268,7 +278,7 @@ TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
   };
   for (const Case& c : cases) {
     std::vector<std::u16string> members;
-    EXPECT_EQ(ListArchiveMembers(FromUtf8(c.path), &members), c.isArchive) << c.path;
+    EXPECT_EQ(ListArchiveMembers(FromUtf8(c.path), BookOptions(), &members), c.isArchive) << c.path;
     EXPECT_EQ(members, c.members) << c.path;
   }
 }
