@@ -23,7 +23,7 @@ FictionBookDocument::FictionBookDocument(LoadProgress* progress, BufferedStream*
 
 FictionBookDocument::~FictionBookDocument() { pictures_.Drop(); }
 
-bool FictionBookDocument::Load(int32_t encoding) {
+bool FictionBookDocument::Load(int32_t encoding, std::u16string* message) {
   this->encoding = -1;
   bool loaded;
   {
@@ -31,6 +31,7 @@ bool FictionBookDocument::Load(int32_t encoding) {
     int32_t used = -1;
     loaded = parser.Parse(encoding, &used);
     this->encoding = used;
+    if (!loaded) *message = parser.Message();
   }
   progress = nullptr;
   record = nullptr;
@@ -315,8 +316,8 @@ bool FictionBookDocument::GetPicture(const char16_t* name, uint32_t background, 
     Base64Reader source(this, binary.firstRun, binary.firstRun + binary.runCount);
     std::string mimeType = ToUtf8(binary.contentType);
     if (mimeType == "image/jpg") mimeType = "image/jpeg";  // a common misspelling in real books
-    return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, bitmap, width,
-                         height);
+    return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, pictureOptions,
+                         bitmap, width, height);
   };
   return pictures_.Get(name, maxWidth, maxHeight, orientation, decode, out);
 }

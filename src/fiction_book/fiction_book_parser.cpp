@@ -6,9 +6,7 @@
 #include "fiction_book/expat_heap.h"
 #include "heap/private_heap.h"
 #include "fiction_book/style_cache.h"
-#include "platform/report_error.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
 #include "text/code_page.h"
@@ -76,7 +74,7 @@ FictionBookParser::FictionBookParser(FictionBookTables* tables, XmlText* text, P
       record_(record),
       documentStyles_(heap),
       stylesheet_(&documentStyles_) {
-  if (!TheStyleTable().Loaded()) LoadStyles();
+  if (!TheStyleTable().Loaded()) TheStyleTable().Load();
   styles_ = std::make_unique<StyleCache>();
   linkStyle_ = &FindStyle(u"|>link");
   footnoteStyle_ = &FindStyle(u"|>footnote");
@@ -114,15 +112,16 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
 #endif
 
+  const uint32_t blockSize = reader_->BlockSize();
   uint64_t position = 0;
   for (;;) {
-    void* buffer = XML_GetBuffer(parser_, static_cast<int>(BlockSize));
+    void* buffer = XML_GetBuffer(parser_, static_cast<int>(blockSize));
     if (!buffer) {
-      ReportError(u"XML parser: Out of memory");
+      message_ = u"XML parser: Out of memory";
       return false;
     }
     reader_->Seek(static_cast<uint32_t>(position));
-    const uint32_t n = reader_->Read(buffer, BlockSize);
+    const uint32_t n = reader_->Read(buffer, blockSize);
     if (position == 0) {
       // With the forced name and the declaration, they tell which encoding expat reads in.
       std::memcpy(head_, buffer, n < sizeof head_ ? n : sizeof head_);
@@ -132,7 +131,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
     fedStart_ = position;
     fedCount_ = n;
     position += n;
-    const bool final = n < BlockSize;
+    const bool final = n < blockSize;
     const XML_Status status = XML_ParseBuffer(parser_, static_cast<int>(n), final);
     if (failure_) std::rethrow_exception(failure_);
     if (abandoned_) return false;
@@ -140,7 +139,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
       const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
       const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
       const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
-      ReportError(FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1));
+      message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
       return false;
     }
     if (final) break;
@@ -226,7 +225,7 @@ const char16_t* FictionBookParser::Pool(const char* utf8) {
 void FictionBookParser::CheckRoot(const char* name) {
   rootSeen_ = true;
   if (std::strcmp(name, kRoot) != 0) {
-    ReportError(u"Not a FictionBook2 document");
+    message_ = u"Not a FictionBook2 document";
     abandoned_ = true;
     XML_StopParser(parser_, XML_FALSE);
     return;

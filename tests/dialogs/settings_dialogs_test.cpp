@@ -91,17 +91,14 @@ class Stage {
   explicit Stage(const std::string& bytes, const std::string& name = "book.txt", int width = 480, int height = 640,
                  const std::function<void()>& beforeView = nullptr)
       : host_(width, height) {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    bookOptions_.records = &BookmarkStore::Load;
     if (beforeView) beforeView();
     view_ = std::make_unique<ReaderView>(&host_);
     view_->FirstShow();
-    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes)));
+    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes), bookOptions_));
     Paint();
   }
-  ~Stage() {
-    view_.reset();
-    Book::SetRecordFactory(nullptr);
-  }
+  ~Stage() { view_.reset(); }
   ReaderView& View() { return *view_; }
   OffscreenHost& Host() { return host_; }
   void Paint() {
@@ -112,6 +109,7 @@ class Stage {
  private:
   testing::TempRegistry registry_;  // first made, last gone: the view writes its record as it goes
   testing::TempDir dir_;
+  BookOptions bookOptions_;
   OffscreenHost host_;
   std::unique_ptr<ReaderView> view_;
 };
