@@ -54,6 +54,7 @@ TEST(ShownText, WhiteSpaceAndSoftHyphens) {
       // Whether one at the start follows text is for the writer to know.
       {u"\u00ADab", u"-ab", u"\u00ADab", false, false},
       {u"ab \u00ADcd", u"ab cd", u"ab \u00ADcd", false, false},  // after white space it marks nothing
+      {u" \u00ADab", u"ab", u"\u00ADab", true, false},
       {u"ab\u00AD cd", u"ab cd", u"ab\u00AD cd", false, false},  // and white space after it cancels it
       {u"ab \u00AD cd", u"ab cd", u"ab \u00AD cd", false, false},
       {u" \u00AD ", u"", u"\u00AD", true, true},
