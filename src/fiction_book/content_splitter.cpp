@@ -56,15 +56,15 @@ ShownText MeasureBytes(const uint8_t* s, uint32_t n) {
   }
   for (; i < n; ++i) {
     const uint8_t b = s[i];
-    const uint64_t text = b > 0x20 ? 0x80 : 0;
+    const uint64_t text = IsWhiteSpace(b) ? 0 : 0x80;
     units += kUtf8 ? (text != 0) & ((b & 0xC0) != 0x80) : text != 0;
     if (kUtf8) units += b >= 0xF0;
     words += (text & ~previousText) != 0;
     previousText = text;
   }
   shown.length = words ? static_cast<uint32_t>(units + words - 1) : 0;
-  shown.leadingWhite = s[0] <= 0x20;
-  shown.trailingWhite = s[n - 1] <= 0x20;
+  shown.leadingWhite = IsWhiteSpace(s[0]);
+  shown.trailingWhite = IsWhiteSpace(s[n - 1]);
   return shown;
 }
 
@@ -81,7 +81,7 @@ ShownText MeasureUnits(const XmlText& text, const uint8_t* s, uint32_t n) {
     // A wide encoding decodes two bytes a unit; a byte map one.
     at += text.Encoding() == XmlEncoding::kUtf16Le || text.Encoding() == XmlEncoding::kUtf16Be ? 2 * got : got;
   }
-  return walk.Shown();
+  return ShownText{count.length, walk.LeadingWhite(), walk.TrailingWhite()};
 }
 
 // The first line break or (outside CDATA) "&" at or after `start`, else `end`; eight bytes
@@ -256,7 +256,7 @@ uint32_t ScanCharacters(const uint8_t* s, uint32_t start, uint32_t end, bool cda
         stop = i;
         break;
       }
-      const uint32_t text = b > 0x20;
+      const uint32_t text = !IsWhiteSpace(b);
       units += kUtf8 ? text & ((b & 0xC0) != 0x80) : text;
       if (kUtf8) units += b >= 0xF0;
       words += text & !previousText;
@@ -264,8 +264,8 @@ uint32_t ScanCharacters(const uint8_t* s, uint32_t start, uint32_t end, bool cda
     }
   }
   shown->length = words ? static_cast<uint32_t>(units + words - 1) : 0;
-  shown->leadingWhite = stop > start && s[start] <= 0x20;
-  shown->trailingWhite = stop > start && s[stop - 1] <= 0x20;
+  shown->leadingWhite = stop > start && IsWhiteSpace(s[start]);
+  shown->trailingWhite = stop > start && IsWhiteSpace(s[stop - 1]);
   return stop;
 }
 

@@ -27,7 +27,8 @@ struct RunWriter {
   void Put(char16_t c, uint16_t a) {
     if (written < length) {
       text[written] = c;
-      attrs[written] = hyphen && c > 0x20 && !(a & attr::kPicture) ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
+      const bool marked = hyphen && !IsWhiteSpace(c) && !(a & attr::kPicture);
+      attrs[written] = marked ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
       ++written;
     }
     hyphen = false;
@@ -41,9 +42,18 @@ struct RunWriter {
     }
   }
 
-  // What the walk over a file run's text writes.
+  // What the walk over a file run's text writes; it never writes to a full paragraph.
   bool Full() const { return written >= length; }
-  void Show(char16_t c) { Put(c, attrWord); }
+  void Show(char16_t c) {
+    uint16_t a = attrWord;
+    if (hyphen) {
+      hyphen = false;
+      if (!(a & attr::kPicture)) a |= attr::kHyphenPoint;
+    }
+    text[written] = c;
+    attrs[written] = a;
+    ++written;
+  }
   void Space() { Put(u' ', attrWord); }
   void SoftHyphen() { hyphen = written > 0 && text[written - 1] != u' '; }
   void WhiteSpace() { hyphen = false; }

@@ -117,17 +117,16 @@ int32_t CountShown(uint32_t n, CharAt charAt) {
   ShownCount count;
   ShownWalk<SoftHyphens::kHidden, ShownCount> walk(count);
   walk.Walk(n, charAt);
-  return static_cast<int32_t>(walk.Shown().length);
+  return static_cast<int32_t>(count.length);
 }
 
 // Writes the characters shown into a paragraph of the length the scan counted.
 struct ShownWriter {
-  char16_t* out;
-  uint32_t capacity;
-  uint32_t written = 0;
-  bool Full() const { return written == capacity; }
-  void Show(char16_t c) { out[written++] = c; }
-  void Space() { out[written++] = u' '; }
+  char16_t* at;
+  char16_t* end;
+  bool Full() const { return at == end; }
+  void Show(char16_t c) { *at++ = c; }
+  void Space() { *at++ = u' '; }
   void SoftHyphen() {}
   void WhiteSpace() {}
 };
@@ -296,10 +295,10 @@ Paragraph PlainTextDocument::GetParagraph(int32_t, int32_t index) {
   p.text = SharedArray<char16_t>(static_cast<uint32_t>(n));
   p.attrs = SharedArray<uint16_t>(static_cast<uint32_t>(n));
   char16_t* out = p.text.Data();
-  ShownWriter writer{out, static_cast<uint32_t>(n)};
+  ShownWriter writer{out, out + n};
   WalkShown<SoftHyphens::kHidden>(text, units, writer);
   // A file changed since the scan may show fewer characters: the rest reads as spaces.
-  std::fill(out + writer.written, out + n, u' ');
+  std::fill(writer.at, writer.end, u' ');
   std::fill(p.attrs.begin(), p.attrs.end(), uint16_t(0));
   p.length = static_cast<uint32_t>(n);
   p.flags = 0;

@@ -29,13 +29,14 @@ struct ShownText {
   bool trailingWhite = false;
 };
 
-// Where a walk's characters go. This one only counts; a writer declares the same members.
+// Where a walk's characters go. This one counts them; a writer declares the same members.
 struct ShownCount {
+  uint32_t length = 0;
   bool Full() const { return false; }  // the walk ends here
-  void Show(char16_t) {}
-  void Space() {}       // the one space of an inner run of white space
-  void SoftHyphen() {}  // a hidden soft hyphen with no white space before it in this text
-  void WhiteSpace() {}  // each character of white space
+  void Show(char16_t) { ++length; }
+  void Space() { ++length; }  // the one space of an inner run of white space
+  void SoftHyphen() {}        // a hidden soft hyphen with no white space before it in this text
+  void WhiteSpace() {}        // each character of white space
 };
 
 // The walk over one text, which may come in several pieces.
@@ -48,54 +49,64 @@ class ShownWalk {
   template <typename CharAt>
   void Walk(uint32_t n, CharAt charAt) {
     if (n == 0) return;
-    if (!begun_) shown_.leadingWhite = IsWhiteSpace(charAt(0));
+    if (!begun_) leadingWhite_ = IsWhiteSpace(charAt(0));
     begun_ = true;
-    shown_.trailingWhite = IsWhiteSpace(charAt(n - 1));
+    trailingWhite_ = IsWhiteSpace(charAt(n - 1));
+    State state = state_;
     for (uint32_t i = 0; i < n && !out_.Full(); ++i) {
       const char16_t c = charAt(i);
-      if (IsWhiteSpace(c)) {
-        gap_ = true;
-        out_.WhiteSpace();
-      } else if (kSoft == SoftHyphens::kHidden && c == kSoftHyphen) {
-        if (!gap_) out_.SoftHyphen();
-      } else {
-        if (gap_) {
-          gap_ = false;
-          if (shown_.length > 0) {
+      if (!IsWhiteSpace(c) && (kSoft == SoftHyphens::kCounted || c != kSoftHyphen)) {
+        if (state != kInWord) {
+          if (state == kAfterWord) {
             out_.Space();
-            ++shown_.length;
             if (out_.Full()) break;
           }
+          state = kInWord;
         }
         out_.Show(c);
-        ++shown_.length;
+      } else if (IsWhiteSpace(c)) {
+        if (state == kInWord) {
+          state = kAfterWord;
+        } else if (state == kBefore) {
+          state = kLeadingWhite;
+        }
+        out_.WhiteSpace();
+      } else if (state == kBefore || state == kInWord) {
+        out_.SoftHyphen();
       }
     }
+    state_ = state;
   }
   void Walk(const char16_t* text, uint32_t n) {
     Walk(n, [text](uint32_t i) { return text[i]; });
   }
 
-  const ShownText& Shown() const { return shown_; }
+  bool LeadingWhite() const { return leadingWhite_; }
+  bool TrailingWhite() const { return trailingWhite_; }
 
  private:
+  // Where the walk is: before any character, in white space before any character shown, in
+  // a word, in white space after one.
+  enum State : uint8_t { kBefore, kLeadingWhite, kInWord, kAfterWord };
   Out& out_;
-  ShownText shown_;
+  State state_ = kBefore;
   bool begun_ = false;
-  bool gap_ = false;  // white space since the last character shown, or since the start
+  bool leadingWhite_ = false;
+  bool trailingWhite_ = false;
 };
 
 template <SoftHyphens kSoft, typename Out>
-ShownText WalkShown(const char16_t* text, uint32_t n, Out& out) {
+void WalkShown(const char16_t* text, uint32_t n, Out& out) {
   ShownWalk<kSoft, Out> walk(out);
   walk.Walk(text, n);
-  return walk.Shown();
 }
 
 template <SoftHyphens kSoft>
 ShownText MeasureShown(const char16_t* text, uint32_t n) {
   ShownCount count;
-  return WalkShown<kSoft>(text, n, count);
+  ShownWalk<kSoft, ShownCount> walk(count);
+  walk.Walk(text, n);
+  return ShownText{count.length, walk.LeadingWhite(), walk.TrailingWhite()};
 }
 
 }  // namespace korvo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/utf.h"
 
@@ -30,10 +31,10 @@ struct Recorder {
 };
 
 template <SoftHyphens kSoft>
-std::u16string Shown(const std::u16string& source, ShownText* measure = nullptr) {
+std::u16string Shown(const std::u16string& source, ShownText* measure) {
   Recorder recorder;
-  const ShownText shown = WalkShown<kSoft>(source.data(), static_cast<uint32_t>(source.size()), recorder);
-  if (measure) *measure = shown;
+  WalkShown<kSoft>(source.data(), static_cast<uint32_t>(source.size()), recorder);
+  *measure = MeasureShown<kSoft>(source.data(), static_cast<uint32_t>(source.size()));
   return recorder.text;
 }
 
@@ -82,21 +83,26 @@ TEST(ShownText, AWalkInPiecesIsTheWalkOverTheWhole) {
   for (int round = 0; round < 2000; ++round) {
     std::u16string source(random() % 20, u' ');
     for (char16_t& c : source) c = alphabet[random() % (sizeof alphabet / sizeof alphabet[0])];
-    Recorder whole;
-    const ShownText expected =
-        WalkShown<SoftHyphens::kHidden>(source.data(), static_cast<uint32_t>(source.size()), whole);
-    Recorder pieces;
-    ShownWalk<SoftHyphens::kHidden, Recorder> walk(pieces);
-    for (size_t at = 0; at < source.size();) {
-      const size_t n = std::min<size_t>(source.size() - at, random() % 5);
-      walk.Walk(source.data() + at, static_cast<uint32_t>(n));
-      at += n;
+    std::vector<uint32_t> pieces;
+    for (size_t at = 0; at < source.size(); at += pieces.back()) {
+      pieces.push_back(static_cast<uint32_t>(std::min<size_t>(source.size() - at, random() % 5)));
     }
+    Recorder whole;
+    WalkShown<SoftHyphens::kHidden>(source.data(), static_cast<uint32_t>(source.size()), whole);
+    Recorder recorder;
+    ShownWalk<SoftHyphens::kHidden, Recorder> written(recorder);
+    ShownCount count;
+    ShownWalk<SoftHyphens::kCounted, ShownCount> counted(count);
+    for (size_t at = 0, k = 0; k < pieces.size(); at += pieces[k++]) {
+      written.Walk(source.data() + at, pieces[k]);
+      counted.Walk(source.data() + at, pieces[k]);
+    }
+    const ShownText expected = MeasureShown<SoftHyphens::kCounted>(source.data(), static_cast<uint32_t>(source.size()));
     const std::string label = "round " + std::to_string(round) + ": " + ToUtf8(source);
-    EXPECT_EQ(ToUtf8(pieces.text), ToUtf8(whole.text)) << label;
-    EXPECT_EQ(walk.Shown().length, expected.length) << label;
-    EXPECT_EQ(walk.Shown().leadingWhite, expected.leadingWhite) << label;
-    EXPECT_EQ(walk.Shown().trailingWhite, expected.trailingWhite) << label;
+    EXPECT_EQ(ToUtf8(recorder.text), ToUtf8(whole.text)) << label;
+    EXPECT_EQ(count.length, expected.length) << label;
+    EXPECT_EQ(counted.LeadingWhite(), expected.leadingWhite) << label;
+    EXPECT_EQ(counted.TrailingWhite(), expected.trailingWhite) << label;
   }
 }
 
