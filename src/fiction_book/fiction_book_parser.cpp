@@ -10,6 +10,7 @@
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
 #include "text/code_page.h"
+#include "text/shown_text.h"
 #include "text/utf8_decoder.h"
 
 #if !defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
@@ -46,20 +47,21 @@ void ToUtf16(const char* text, size_t length, std::u16string* out) {
   out->resize(n);
 }
 
-// The shown text itself, for runs kept in memory: white space collapsed and trimmed.
+// The shown text itself, for runs kept in memory; their soft hyphens stay in it, to be
+// counted as the scan counts them and hidden when the paragraph is rebuilt.
+struct CollapsedWriter {
+  std::u16string* out;
+  bool Full() const { return false; }
+  void Show(char16_t c) { out->push_back(c); }
+  void Space() { out->push_back(u' '); }
+  void SoftHyphen() {}
+  void WhiteSpace() {}
+};
+
 void Collapse(const char16_t* text, size_t length, std::u16string* out) {
   out->clear();
-  bool gap = false;
-  for (size_t i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c <= 0x20) {
-      gap = !out->empty();
-      continue;
-    }
-    if (gap) out->push_back(u' ');
-    gap = false;
-    out->push_back(c);
-  }
+  CollapsedWriter writer{out};
+  WalkShown<SoftHyphens::kCounted>(text, static_cast<uint32_t>(length), writer);
 }
 
 }  // namespace
@@ -638,10 +640,7 @@ void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
     } else {
       t.characters = piece.characters;
       t.characterCount = piece.characterCount;
-      bool text = false;
-      for (uint32_t i = 0; i < piece.characterCount; ++i) text = text || piece.characters[i] > 0x20;
-      t.shown.length = text ? piece.characterCount : 0;
-      t.shown.leadingWhite = t.shown.trailingWhite = !text;
+      t.shown = MeasureShown<SoftHyphens::kCounted>(piece.characters, piece.characterCount);
     }
     if (paragraphOpen_) ParagraphText(t);
     if (stylesheetDepth_ > 0) {
