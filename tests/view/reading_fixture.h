@@ -1,0 +1,100 @@
+#pragma once
+// A reader view on an offscreen window with a book written for the test, and the stylus
+// played on it in page coordinates, for the tests of reading by hand: autoscroll, search,
+// history and taps, selection and its menu.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "bookmarks/bookmark_store.h"
+#include "document/book.h"
+#include "document/opener.h"
+#include "platform/parameters.h"
+#include "platform/settings.h"
+#include "platform/window.h"
+#include "support/gui_application.h"
+#include "support/temp_dir.h"
+#include "view/command_ids.h"
+#include "view/key_map.h"
+#include "view/reader_view.h"
+
+namespace korvo::testing {
+
+// One short paragraph a line, "Line 0", "Line 1", …, so each line of a page is a paragraph.
+inline std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i ? "\nLine " : "Line ") + std::to_string(i);
+  return text;
+}
+
+inline std::string FictionBook(const std::string& bodies) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook "
+         "xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" xmlns:l=\"http://www.w3.org/1999/xlink\">"
+         "<description/>" +
+         bodies + "</FictionBook>";
+}
+
+class ReadingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
+  void SetUp() override {
+    Book::SetRecordFactory(&BookmarkStore::Load);
+    KeyMap::ResetToDefaults();
+    Set(param::kFontFace, u"DejaVu Sans");
+    Set(param::kFontSize, 12);
+    Set(param::kFontCleartype, 0);
+    Set(param::kFontBold, 0);
+    Set(param::kShowProgress, 0);
+  }
+  void TearDown() override { Book::SetRecordFactory(nullptr); }
+
+  static void Set(const char16_t* name, int32_t value) { Settings::SetInt(param::kSection, name, value); }
+  static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
+
+  std::u16string Write(const std::string& name, const std::string& bytes) { return dir_.WriteFile16(name, bytes); }
+  // The view on the host with the book open, painted once, the window holding the focus.
+  std::unique_ptr<ReaderView> Show(OffscreenHost& host, const std::u16string& path) {
+    auto view = std::make_unique<ReaderView>(&host);
+    view->FirstShow();
+    view->SetBook(OpenBook(path));
+    host.SetFocus();
+    host.Invalidate(nullptr);
+    view->OnPaint();
+    return view;
+  }
+  static TextPosition Top(ReaderView& view) { return view.Formatter()->Top(); }
+  static BookmarkStore* Store(ReaderView& view) { return dynamic_cast<BookmarkStore*>(view.GetBook()->Record()); }
+
+  // The device pixel that shows a page point.
+  static Point Screen(ReaderView& view, Point page) {
+    view.Surface().PointToScreen(page, view.ClientRect());
+    return page;
+  }
+  // The page point in the middle of character `index` of line `line` of a column.
+  static Point CharPoint(ReaderView& view, int32_t column, int32_t line, int32_t index) {
+    const ColumnView lines = view.Formatter()->ColumnLines(column);
+    int32_t y = 0;
+    for (int32_t k = 0; k < line; ++k) y += lines.Line(k).height;
+    const LayoutLine& l = lines.Line(line);
+    const int32_t x = column * view.ColumnWidth() + view.Display().margins + l.x + l.Advance(index) +
+                      l.widths[index] / 2;
+    return {x, y + l.height / 2};
+  }
+  // A press and a lift at one page point, as the window would hand them on.
+  static void Tap(ReaderView& view, Point page) {
+    const Point at = Screen(view, page);
+    view.OnLButtonDown(at);
+    view.OnLButtonUp(at);
+  }
+  static void Drag(ReaderView& view, Point from, Point to) {
+    view.OnLButtonDown(Screen(view, from));
+    view.OnMouseMove(Screen(view, to));
+    view.OnLButtonUp(Screen(view, to));
+  }
+
+  TempRegistry registry_;
+  TempDir dir_;
+};
+
+}  // namespace korvo::testing
