@@ -81,6 +81,21 @@ class ReadingTest : public ::testing::Test {
                       l.widths[index] / 2;
     return {x, y + l.height / 2};
   }
+  // The page point in the middle of the character at a position on the page.
+  static Point PointOf(ReaderView& view, const TextPosition& position) {
+    for (int32_t c = 0; c < view.Formatter()->Columns(); ++c) {
+      const ColumnView lines = view.Formatter()->ColumnLines(c);
+      for (int32_t k = 0; k < lines.Count(); ++k) {
+        const LayoutLine& l = lines.Line(k);
+        if (l.start.part == position.part && l.start.paragraph == position.paragraph &&
+            l.start.offset <= position.offset && position.offset < l.start.offset + l.length) {
+          return CharPoint(view, c, k, position.offset - l.start.offset);
+        }
+      }
+    }
+    ADD_FAILURE() << "not on the page: " << position.paragraph << ":" << position.offset;
+    return {};
+  }
   // A press and a lift at one page point, as the window would hand them on.
   static void Tap(ReaderView& view, Point page) {
     const Point at = Screen(view, page);
