@@ -73,9 +73,13 @@ void ContextMenu::Paint(DeviceContext& device) {
     surface_.TextOut(device, 3, i * itemHeight_ + 3, window_, band, items_[i].text.data(),
                      static_cast<int32_t>(items_[i].text.size()), nullptr, kEtoOpaque | kEtoClipped);
   }
+  // The frame is the window's own outline, the same in every orientation; the surface's point
+  // map, made for edges, would put two of its sides one pixel outside a turned window.
   dc.SetPenColor(kFrame);
-  Point frame[5] = {{0, 0}, {width_ - 1, 0}, {width_ - 1, height_ - 1}, {0, height_ - 1}, {0, 0}};
-  surface_.DrawPolyline(device, window_, frame, 5);
+  const int32_t right = window_.right - 1;
+  const int32_t bottom = window_.bottom - 1;
+  const Point frame[5] = {{0, 0}, {right, 0}, {right, bottom}, {0, bottom}, {0, 0}};
+  device.Polyline(frame, 5);
   dc.Close();
 }
 

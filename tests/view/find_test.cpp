@@ -10,7 +10,7 @@
 namespace korvo {
 namespace {
 
-using testing::FictionBook;
+using testing::FictionBookOf;
 using testing::NumberedLines;
 
 TEST(TextSearchTest, FirstOccurrenceAtOrAfterTheOffset) {
@@ -210,7 +210,7 @@ TEST_F(FindTest, TheSelectionFillsTheDialogAndANewBookTurnsFindNextOff) {
 }
 
 TEST_F(FindTest, ASearchInANotesBodyStaysInThatPart) {
-  const std::string book = FictionBook(
+  const std::string book = FictionBookOf(
       "<body><section><p>Main text with a <a l:href=\"#n1\" type=\"note\">[1]</a> note.</p></section></body>"
       "<body name=\"notes\"><section id=\"n1\"><p>The note says hello.</p><p>hello again</p></section></body>");
   OffscreenHost host(300, 200);

@@ -16,7 +16,7 @@
 namespace korvo {
 namespace {
 
-using testing::FictionBook;
+using testing::FictionBookOf;
 using testing::NumberedLines;
 
 TEST(HistoryTest, AHundredPlacesAreKeptAndBackWalksThemAll) {
@@ -104,7 +104,7 @@ class TapTest : public testing::ReadingTest {
   std::string LinkedBook() {
     std::string paragraphs;
     for (int i = 0; i < 30; ++i) paragraphs += "<p>Filler paragraph " + std::to_string(i) + " of the story.</p>";
-    return FictionBook(
+    return FictionBookOf(
         "<body><section><p>See <a l:href=\"#note1\">the note</a>, <a l:href=\"#nowhere\">a lost one</a>, "
         "<a l:href=\"http://example.com/\">the web</a> and <a l:href=\"#empty\">an empty one</a>.</p>" +
         paragraphs +
@@ -236,7 +236,7 @@ TEST_F(TapTest, TheStatusStripStepsSectionsAndJumpsAlongTheGauge) {
     body += "</section>";
   }
   OffscreenHost host(400, 300);
-  auto view = Show(host, Write("chapters.fb2", FictionBook("<body>" + body + "</body>")));
+  auto view = Show(host, Write("chapters.fb2", FictionBookOf("<body>" + body + "</body>")));
   const int32_t strip = view->PageHeight() - 5;
   const int32_t right = view->PageWidth() - view->Status().RightWidth();
   ASSERT_GT(view->Status().RightWidth(), 0);

@@ -4,6 +4,8 @@
 // history and taps, selection and its menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,11 +30,24 @@ inline std::string NumberedLines(int count) {
   return text;
 }
 
-inline std::string FictionBook(const std::string& bodies) {
+// A FictionBook file of the given bodies (and binaries).
+inline std::string FictionBookOf(const std::string& bodies) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<FictionBook "
          "xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" xmlns:l=\"http://www.w3.org/1999/xlink\">"
          "<description/>" +
          bodies + "</FictionBook>";
+}
+
+inline std::string Base64(const std::string& bytes) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<uint8_t>(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
 }
 
 class ReadingTest : public ::testing::Test {
