@@ -345,3 +345,74 @@ TEST_F(PictureStepTest, BackAndForwardWalkTheFoldersPicturesInItsOrder) {
 
 }  // namespace
 }  // namespace korvo
+
+namespace korvo {
+namespace {
+
+class NoteTest : public testing::ReadingTest {};
+
+TEST_F(NoteTest, ANoteLargerThanThePageIsCutToItAndNoPageIsTooSmall) {
+  std::u16string huge;
+  for (int i = 0; i < 3000; ++i) huge += u"word ";
+  huge += u"\r\n\r\nand a last paragraph";
+  struct Case {
+    int32_t width, height;
+    Point at;
+  };
+  const Case cases[] = {{300, 200, {150, 100}}, {300, 200, {0, 0}}, {300, 200, {299, 199}},
+                        {40, 30, {20, 15}}, {8, 8, {4, 4}}};
+  for (const Case& c : cases) {
+    OffscreenHost host(c.width, c.height);
+    auto view = Show(host, Write("lines.txt", testing::NumberedLines(50)));
+    view->ShowNote(c.at, huge);
+    ASSERT_TRUE(view->PopupVisible());
+    const Rect r = view->PopupRect();
+    EXPECT_LE(r.Height(), std::max(view->TextHeight() - 21, 0) + 4) << c.width;
+    EXPECT_LE(r.Width(), std::max(std::min(view->ColumnWidth() - 21, 400), 0) + 6) << c.width;
+    if (c.width >= 40) {
+      EXPECT_GE(r.left, 0);
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.right, c.width);
+      EXPECT_LE(r.bottom, c.height);
+    }
+    host.Invalidate(nullptr);
+    view->OnPaint();
+    Tap(*view, c.at);
+    EXPECT_FALSE(view->PopupVisible());
+  }
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+class DictionaryPartTest : public testing::ReadingTest {};
+
+TEST_F(DictionaryPartTest, OkLeavesTheDictionaryForThePlaceItWasEnteredFrom) {
+  OffscreenHost host(300, 200);
+  auto view = Show(host, Write("book.txt", testing::NumberedLines(300)));
+  std::unique_ptr<Book> words = OpenBook(Write("words.txt", testing::NumberedLines(80)));
+  view->GetBook()->SetDictionaryDocument(words->MainDocument());
+  EXPECT_FALSE(view->OnCommand(command::kLeaveDictionary)) << "only while the dictionary is shown";
+
+  view->OnCommand(command::kPageForward);
+  const TextPosition place = Top(*view);
+  view->PushHistory();  // as a look-up does
+  view->GoTo(TextPosition(10, 0, -1));
+  view->PushHistory();  // a second look-up, from within the dictionary
+  view->GoTo(TextPosition(40, 0, -1));
+  ASSERT_EQ(Top(*view).part, -1);
+  EXPECT_EQ(view->ReadingPosition(), place) << "the dictionary is not where the reader is";
+
+  EXPECT_TRUE(view->OnCommand(command::kLeaveDictionary));
+  EXPECT_EQ(Top(*view), place);
+  bool enabled = false;
+  view->OnCommandUpdate(command::kForward, &enabled, nullptr);
+  EXPECT_TRUE(enabled) << "the dictionary can be gone back to";
+  view->GetBook()->SetDictionaryDocument(nullptr);
+}
+
+}  // namespace
+}  // namespace korvo
