@@ -31,6 +31,8 @@ void LowerCaseUnits(char16_t* text, size_t n) {
 
 char16_t LowerCaseUnit(char16_t c) { return LowerTable()[c]; }
 
+const char16_t* LowerCaseTable() { return LowerTable(); }
+
 bool IsLetter(char16_t c) { return u_isalpha(c) != 0; }
 
 }  // namespace korvo

@@ -10,6 +10,8 @@ namespace korvo {
 // lower case lies outside the Basic Multilingual Plane stay as they are.
 void LowerCaseUnits(char16_t* text, size_t n);
 char16_t LowerCaseUnit(char16_t c);
+// The same mapping as a table of 65536 units, for loops that map many.
+const char16_t* LowerCaseTable();
 // A letter of any script (the alphabetic class).
 bool IsLetter(char16_t c);
 

@@ -1,8 +1,6 @@
 // Find text: forward through the current part, paragraph by paragraph, with or without regard
 // to letter case. A hit becomes the selection and the page moves to it unless it is already
 // on screen; a miss beeps. Matches never span paragraphs.
-#include <vector>
-
 #include "document/book.h"
 #include "document/document.h"
 #include "text/letter_case.h"
@@ -29,10 +27,9 @@ class WaitCursor {
 // Finds the pattern from paragraph `from` (at `offset` in it) to the end of the part; the hit's
 // position, or false.
 bool Search(Document& document, int32_t part, int32_t from, int32_t offset, const TextSearch& search,
-            bool matchCase, TextPosition* hit) {
+            TextPosition* hit) {
   static const char16_t kBlank = u' ';  // an empty paragraph reads as one space
   const int32_t n = document.ParagraphCount(part);
-  std::vector<char16_t> lower;
   for (int32_t i = from; i < n; ++i) {
     const Paragraph p = document.GetParagraph(part, i);
     const char16_t* text = &kBlank;
@@ -40,11 +37,6 @@ bool Search(Document& document, int32_t part, int32_t from, int32_t offset, cons
     if (p.length > 0 && p.text.Data()) {
       text = p.text.Data();
       size = static_cast<int32_t>(std::min<size_t>(p.length, p.text.Count()));
-    }
-    if (!matchCase) {
-      lower.assign(text, text + size);
-      LowerCaseUnits(lower.data(), lower.size());
-      text = lower.data();
     }
     const int32_t at = search.Find(text, size, i == from ? offset : 0);
     if (at >= 0) {
@@ -103,7 +95,7 @@ void ReaderView::RunSearch() {
   bool found = false;
   if (findPosition_.paragraph >= 0 && findPosition_.paragraph < n && length > 0) {
     WaitCursor wait(host_);
-    found = Search(*document, part, findPosition_.paragraph, findPosition_.offset, TextSearch(pattern_), matchCase_,
+    found = Search(*document, part, findPosition_.paragraph, findPosition_.offset, TextSearch(pattern_, !matchCase_),
                    &hit);
   }
   if (!found) {

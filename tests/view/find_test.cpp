@@ -36,9 +36,17 @@ TEST(TextSearchTest, FirstOccurrenceAtOrAfterTheOffset) {
       {u"\u0442\u0435\u043a\u0441\u0442", u"\u044d\u0442\u043e \u0442\u0435\u043a\u0441\u0442", 0, 4},
   };
   for (const Case& c : cases) {
-    const TextSearch search(c.pattern);
+    const TextSearch search(c.pattern, false);
     EXPECT_EQ(search.Find(c.text.data(), static_cast<int32_t>(c.text.size()), c.from), c.expected)
         << std::string(c.pattern.begin(), c.pattern.end());
+  }
+  // Ignoring case, both sides are compared lower-cased, and an offset is one of the text.
+  const std::pair<std::u16string, int32_t> folded[] = {
+      {u"xx WORD", 3}, {u"word", 0}, {u"wOrD", 0}, {u"WOR", -1}, {u"İWORD", 1}};
+  const TextSearch word(u"WoRd", true);
+  EXPECT_EQ(word.Pattern(), u"word");
+  for (const auto& [text, expected] : folded) {
+    EXPECT_EQ(word.Find(text.data(), static_cast<int32_t>(text.size()), 0), expected);
   }
 }
 
