@@ -44,6 +44,7 @@ class PopupWidget : public QWidget {
       : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), popup_(popup), loop_(loop) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);  // a mouse lights the item it hovers over, as a stylus held down would
     setObjectName(QStringLiteral("ContextMenu"));
   }
 
