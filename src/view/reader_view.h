@@ -116,6 +116,9 @@ class ReaderView {
   void FindNext();
   void RunSearch();
   bool CanFindNext();
+  // The book's text was read anew (another format or encoding): "Find next" is off until the
+  // next "Find...".
+  void ForgetFindPosition();
   const TextPosition& FindPosition() const { return findPosition_; }
   const std::u16string& Pattern() const { return pattern_; }
   bool MatchCase() const { return matchCase_; }

@@ -68,6 +68,10 @@ void ReaderView::FindText() {
   host_->QueueCommand(command::kRunSearch);
 }
 
+void ReaderView::ForgetFindPosition() {
+  if (formatter_) findPosition_ = formatter_->DocumentEnd();
+}
+
 // The next search would start after the last hit, inside the part on show.
 bool ReaderView::CanFindNext() {
   if (pattern_.empty() || !formatter_ || !book_) return false;

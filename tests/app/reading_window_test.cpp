@@ -87,6 +87,10 @@ class ReadingWindowTest : public ::testing::Test {
 };
 
 TEST_F(ReadingWindowTest, TheLeftButtonIsTheStylusAndATapTurnsThePage) {
+  // Touches reach the view as the stylus only while the window leaves them to Qt to turn into
+  // mouse events.
+  EXPECT_FALSE(widget_->testAttribute(Qt::WA_AcceptTouchEvents));
+  EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents));
   const TextPosition first = view_->Formatter()->Top();
   Mouse(QEvent::MouseButtonPress, QPoint(150, 190));
   EXPECT_TRUE(view_->Tracking());

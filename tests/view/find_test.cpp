@@ -215,6 +215,11 @@ TEST_F(FindTest, TheSelectionFillsTheDialogAndANewBookTurnsFindNextOff) {
   EXPECT_FALSE(Enabled(*view, command::kFindNext));
   EXPECT_EQ(view->Pattern(), u"beta") << "kept for the next Find...";
   EXPECT_EQ(view->FindPosition(), view->Formatter()->DocumentEnd());
+  // The same after the book has been read in another format or encoding.
+  Find(host, *view, u"beta");
+  ASSERT_TRUE(Enabled(*view, command::kFindNext));
+  view->ForgetFindPosition();
+  EXPECT_FALSE(Enabled(*view, command::kFindNext));
 }
 
 TEST_F(FindTest, ASearchInANotesBodyStaysInThatPart) {
