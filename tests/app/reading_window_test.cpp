@@ -118,11 +118,13 @@ TEST_F(ReadingWindowTest, TheWheelTurnsPagesANotchAtATime) {
 TEST_F(ReadingWindowTest, ADragOpensTheMenuAsAWindowThatTakesTheKeys) {
   QString seen;
   bool keyboard = false;
+  bool hover = false;
   QTimer::singleShot(0, [&] {
     QWidget* popup = QApplication::activePopupWidget();
     if (!popup) return;
     seen = popup->objectName();
     keyboard = popup->hasFocus() || QWidget::keyboardGrabber() == popup || popup->isActiveWindow();
+    hover = popup->hasMouseTracking();  // a mouse lights items without a button held
     for (int key : {Qt::Key_Down, Qt::Key_Return}) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
       QCoreApplication::sendEvent(popup, &press);
@@ -133,6 +135,7 @@ TEST_F(ReadingWindowTest, ADragOpensTheMenuAsAWindowThatTakesTheKeys) {
   Mouse(QEvent::MouseButtonRelease, OnFirstLine(8));  // returns once the menu has gone
   EXPECT_EQ(seen.toStdString(), "ContextMenu");
   EXPECT_TRUE(keyboard);
+  EXPECT_TRUE(hover);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(view_->SelectionLength(), 8);
   const std::vector<uint32_t> chosen = Queued();
