@@ -1,5 +1,6 @@
 #include "fiction_book/fiction_book_parser.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "document/book_record.h"
@@ -25,6 +26,7 @@ namespace korvo {
 namespace {
 
 constexpr char kRoot[] = "http://www.gribuser.ru/xml/fictionbook/2.0|FictionBook";
+constexpr char kNamespace[] = "http://www.gribuser.ru/xml/fictionbook/2.0|";
 constexpr char kXlinkHref[] = "http://www.w3.org/1999/xlink|href";
 constexpr uint32_t kInlineLimit = 2;  // runs this short live in the run record itself
 constexpr uint32_t kPooledLimit = 4;  // and up to this in the string pool; longer stay in the file
@@ -38,6 +40,34 @@ const char* Attribute(const char** attributes, const char* name) {
   for (; attributes[0]; attributes += 2)
     if (std::strcmp(attributes[0], name) == 0) return attributes[1];
   return nullptr;
+}
+
+// The link target. Converters misspell the XLink namespace or leave it out: any attribute
+// named "href" serves when the proper one is missing.
+const char* Href(const char** attributes) {
+  if (const char* href = Attribute(attributes, kXlinkHref)) return href;
+  for (; attributes[0]; attributes += 2)
+    if (std::strcmp(LocalName(attributes[0]), "href") == 0) return attributes[1];
+  return nullptr;
+}
+
+bool Skip(const char** s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (std::strncmp(*s, prefix, n) != 0) return false;
+  *s += n;
+  return true;
+}
+
+// The FictionBook namespace as books write it: with "https", without "www.", with a later
+// version number or a trailing slash. `uri` ends at the separator before the local name.
+bool IsFictionBookNamespace(const char* uri, const char* end) {
+  if (!Skip(&uri, "http://") && !Skip(&uri, "https://")) return false;
+  Skip(&uri, "www.");
+  if (!Skip(&uri, "gribuser.ru/xml/fictionbook/2.")) return false;
+  if (uri == end || !std::isdigit(static_cast<unsigned char>(*uri))) return false;
+  while (uri != end && std::isdigit(static_cast<unsigned char>(*uri))) ++uri;
+  if (uri != end && *uri == '/') ++uri;
+  return uri == end;
 }
 
 void ToUtf16(const char* text, size_t length, std::u16string* out) {
@@ -226,7 +256,13 @@ const char16_t* FictionBookParser::Pool(const char* utf8) {
 
 void FictionBookParser::CheckRoot(const char* name) {
   rootSeen_ = true;
-  if (std::strcmp(name, kRoot) != 0) {
+  const char* local = LocalName(name);
+  const bool known = std::strcmp(name, kRoot) == 0 ||
+                     (std::strcmp(local, "FictionBook") == 0 &&
+                      (local == name || IsFictionBookNamespace(name, local - 1)));
+  // Elements in the book's own spelling of the namespace are looked up in the proper one.
+  if (known && local != name && std::strcmp(name, kRoot) != 0) namespace_.assign(name, local);
+  if (!known) {
     message_ = u"Not a FictionBook2 document";
     abandoned_ = true;
     XML_StopParser(parser_, XML_FALSE);
@@ -399,6 +435,10 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
     return;
   }
   FlushGap();
+  if (!namespace_.empty() && std::strncmp(name, namespace_.data(), namespace_.size()) == 0) {
+    renamed_.assign(kNamespace).append(name + namespace_.size());
+    name = renamed_.c_str();
+  }
   const ElementStyle& style = Style(name);
   openStyles_.push_back(&style);  // the end tag finds it here
   const uint32_t flags = style.flags;
@@ -444,7 +484,7 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   if (flags & style::kLink) {
     const char* type = Attribute(attributes, "type");
     formatting_.ApplyStyle(type && std::strcmp(type, "note") == 0 ? *footnoteStyle_ : *linkStyle_);
-    const char* href = Attribute(attributes, kXlinkHref);
+    const char* href = Href(attributes);
     linkTarget_ = href ? Pool(href) : nullptr;
     if (href) linkStart_ = charCount_;
   }
@@ -466,7 +506,7 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
       tables_->binaryIndex.Find(pooledId, true, false)->value = static_cast<int32_t>(tables_->binaries.Count() - 1);
     }
   }
-  if (flags & style::kPicture) Picture(Attribute(attributes, kXlinkHref));
+  if (flags & style::kPicture) Picture(Href(attributes));
   ResumeParagraph();
 }
 

@@ -150,6 +150,8 @@ class FictionBookParser {
   bool trailingSpace_ = false;
   uint32_t spaceRun_ = 0;  // the run that carries the trailing space
   bool rootSeen_ = false;
+  std::string namespace_;  // the root's namespace and separator, when spelt otherwise than the proper one
+  std::string renamed_;
   StyleState formatting_;
   bool paragraphOpen_ = false;
   bool continuation_ = false;  // the open paragraph goes on after an inner one ended

@@ -1,0 +1,104 @@
+// Books as real libraries hold them: each is shown as its well-formed twin would be.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "fiction_book/fiction_book_fixture.h"
+#include "platform/file.h"
+#include "sources/buffered_stream.h"
+#include "sources/byte_stream.h"
+#include "support/temp_dir.h"
+
+namespace korvo {
+namespace {
+
+using testing::OpenFictionBook;
+using testing::TempDir;
+
+// What a reader sees of a book: every part's name and paragraphs, and the targets of each
+// paragraph's links and pictures.
+std::vector<std::string> Shown(const testing::OpenedBook& book) {
+  std::vector<std::string> shown;
+  Document& d = *book.document;
+  for (int32_t part = 0; part < d.PartCount(); ++part) {
+    shown.push_back("part " + ToUtf8(d.PartName(part)));
+    for (int32_t i = 0; i < d.ParagraphCount(part); ++i) {
+      Paragraph p = d.GetParagraph(part, i);
+      std::string line = ToUtf8(std::u16string(p.text.Data(), p.length));
+      for (uint32_t r = 0; r < p.refs.Count(); ++r) line += " -> " + ToUtf8(p.refs[r].target);
+      shown.push_back(line);
+    }
+  }
+  return shown;
+}
+
+const std::string kOpen =
+    "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" xmlns:l=\"http://www.w3.org/1999/xlink\">";
+const std::string kBody =
+    "<description><title-info><book-title>Tale</book-title></title-info></description>"
+    "<body><section><title><p>One</p></title><p>First <emphasis>words</emphasis> here.</p>"
+    "<image l:href=\"#pic\"/><p>See <a l:href=\"#n1\">note</a>.</p></section></body>"
+    "<body name=\"notes\"><section id=\"n1\"><p>The note.</p></section></body>"
+    "<binary id=\"pic\" content-type=\"image/png\">iVBORw0KGgo=</binary></FictionBook>";
+const std::string kWellFormed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kOpen + kBody;
+
+// The same book with its root and links written another way.
+std::string WithRoot(const std::string& open, const std::string& body = kBody) { return open + body; }
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(WildBooks, ShownAsTheirWellFormedTwins) {
+  const std::string fb = "http://www.gribuser.ru/xml/fictionbook/2.0";
+  const std::string xlink = " xmlns:l=\"http://www.w3.org/1999/xlink\">";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+  } cases[] = {
+      {"no declaration", WithRoot(kOpen)},
+      {"no declaration, leading lines", "\n\n  \t" + WithRoot(kOpen)},
+      {"only the byte-order mark", "\xEF\xBB\xBF" + WithRoot(kOpen)},
+      {"namespace with a trailing slash", WithRoot("<FictionBook xmlns=\"" + fb + "/\"" + xlink)},
+      {"namespace with https", WithRoot("<FictionBook xmlns=\"https://www.gribuser.ru/xml/fictionbook/2.0\"" + xlink)},
+      {"namespace of version 2.1", WithRoot("<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.1\"" + xlink)},
+      {"prefixed root",
+       WithRoot("<fb:FictionBook xmlns:fb=\"" + fb + "\"" + xlink, Replaced(Replaced(kBody, "<", "<fb:"), "<fb:/", "</fb:"))},
+      {"no namespace", WithRoot("<FictionBook" + xlink)},
+      {"misspelt XLink namespace",
+       WithRoot("<FictionBook xmlns=\"" + fb + "\" xmlns:l=\"http://www.w3.org/1999/xlink/\">")},
+      {"href without a namespace", Replaced(WithRoot("<FictionBook xmlns=\"" + fb + "\">"), "l:href", "href")},
+  };
+  auto twin = OpenFictionBook(kWellFormed);
+  ASSERT_TRUE(twin->document);
+  const std::vector<std::string> expected = Shown(*twin);
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto file = std::make_unique<File>();
+    ASSERT_TRUE(file->Open(dir.WriteFile16("book.fb2", c.bytes)));
+    BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+    EXPECT_EQ(SniffFormat(reader), kFormatXml) << c.defect;
+    auto book = OpenFictionBook(c.bytes);
+    ASSERT_TRUE(book->document) << c.defect << ": " << (book->messages.empty() ? "" : ToUtf8(book->messages[0]));
+    EXPECT_TRUE(book->messages.empty()) << c.defect;
+    EXPECT_EQ(Shown(*book), expected) << c.defect;
+  }
+
+  // Text that only looks like a book stays text.
+  const char* texts[] = {"FictionBook notes\n", "  <p>html</p>\n", "<FictionBooks>\n", "<a:b:FictionBook>\n",
+                         "\xEF\xBB\xBF\x01\x02<FictionBook>"};
+  for (const char* text : texts) {
+    TempDir dir;
+    auto file = std::make_unique<File>();
+    ASSERT_TRUE(file->Open(dir.WriteFile16("book.fb2", text)));
+    BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+    EXPECT_NE(SniffFormat(reader), kFormatXml) << text;
+  }
+}
+
+}  // namespace
+}  // namespace korvo
