@@ -94,7 +94,71 @@ void Collapse(const char16_t* text, size_t length, std::u16string* out) {
   WalkShown<SoftHyphens::kCounted>(text, static_cast<uint32_t>(length), writer);
 }
 
+// The name of a code page as books misspell it ("cp1251", "win-1251", "koi8r"): case,
+// dashes and underscores ignored, and "cp" or "win" taken for "windows".
+int FindMisspeltCodePage(const std::string& declared) {
+  auto squeezed = [](const std::u16string& name) {
+    std::u16string out;
+    for (char16_t c : name) {
+      if (c == u'-' || c == u'_' || c == u' ') continue;
+      out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    }
+    for (const char16_t* prefix : {u"windows", u"win", u"cp"}) {
+      const std::u16string p(prefix);
+      if (out.compare(0, p.size(), p) == 0 && out.size() > p.size() && out[p.size()] >= u'0' && out[p.size()] <= u'9')
+        return u"windows" + out.substr(p.size());
+    }
+    return out;
+  };
+  const std::u16string wanted = squeezed(FromUtf8(declared));
+  if (wanted.empty()) return -1;
+  for (int i = 0; const CodePage* page = CodePageAt(i); ++i) {
+    for (const char16_t* name : {page->displayName, page->name, page->altName}) {
+      if (name && squeezed(name) == wanted) return i;
+    }
+  }
+  return -1;
+}
+
+// The encoding named by the declaration at the head of an 8-bit file, or empty.
+std::string DeclaredEncoding(const uint8_t* head, uint32_t n) {
+  const std::string text(reinterpret_cast<const char*>(head), n);
+  const size_t start = text.find("<?xml");
+  if (start > 3) return std::string();
+  const size_t end = text.find("?>", start);
+  const size_t at = text.find("encoding", start);
+  if (end == std::string::npos || at == std::string::npos || at > end) return std::string();
+  const size_t quote = text.find_first_of("\"'", at);
+  if (quote == std::string::npos || quote > end) return std::string();
+  const size_t close = text.find(text[quote], quote + 1);
+  if (close == std::string::npos || close > end) return std::string();
+  return text.substr(quote + 1, close - quote - 1);
+}
+
 }  // namespace
+
+// A declaration expat would refuse or misread, for a file that can be read all the same:
+// the UTF-8 byte-order mark wins over a declaration of another encoding, and misspelt names
+// of UTF-8 and of code pages are understood. Well-spelt declarations are left to expat.
+std::string FictionBookParser::RepairedEncodingName() {
+  uint8_t head[256];
+  reader_->Seek(0);
+  const uint32_t n = reader_->Read(head, sizeof head);
+  const std::string declared = DeclaredEncoding(head, n);
+  if (declared.empty()) return std::string();
+  const bool marked = n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
+  if (XmlText::IsExpatEncoding(declared.c_str())) {
+    return marked && XmlText::ExpatEncoding(head, n, nullptr, declared.c_str()) != XmlEncoding::kUtf8 ? "UTF-8" : "";
+  }
+  if (marked) return "UTF-8";
+  if (FindCodePageByName(FromUtf8(declared)) >= 0) return std::string();
+  std::string squeezed;
+  for (char c : declared)
+    if (c != '-' && c != '_') squeezed.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (squeezed == "utf8") return "UTF-8";
+  const CodePage* page = CodePageAt(FindMisspeltCodePage(declared));
+  return page ? ToUtf8(page->name ? page->name : page->displayName) : std::string();
+}
 
 FictionBookParser::FictionBookParser(FictionBookTables* tables, XmlText* text, PrivateHeap* heap,
                                      BufferedStream* reader, LoadProgress* progress, BookRecord* record)
@@ -124,6 +188,8 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   *encodingUsed = -1;
   if (const CodePage* page = encoding >= 0 ? CodePageAt(encoding) : nullptr) {
     forcedName_ = ToUtf8(page->name ? page->name : page->displayName);
+  } else if (encoding < 0) {
+    forcedName_ = RepairedEncodingName();
   }
   ExpatHeapScope scope(heap_);
   parser_ = XML_ParserCreate_MM(forcedName_.empty() ? nullptr : forcedName_.c_str(), ExpatHeapScope::Suite(), "|");

@@ -74,6 +74,7 @@ class FictionBookParser {
 
   void Abandon(std::exception_ptr failure);
   void CheckRoot(const char* name);
+  std::string RepairedEncodingName();
   void Start(const char* name, const char** attributes);
   void End(const char* name);
   void Text(const char* text, int length);

@@ -10,6 +10,7 @@
 #include "sources/buffered_stream.h"
 #include "sources/byte_stream.h"
 #include "support/temp_dir.h"
+#include "text/code_page.h"
 
 namespace korvo {
 namespace {
@@ -97,6 +98,47 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
     ASSERT_TRUE(file->Open(dir.WriteFile16("book.fb2", text)));
     BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
     EXPECT_NE(SniffFormat(reader), kFormatXml) << text;
+  }
+}
+
+// Text in a single-byte code page, through the code page's own table.
+std::string Encoded(const std::u16string& text, uint32_t id) {
+  char16_t table[256];
+  EXPECT_TRUE(SingleByteTable(FindCodePage(id), table));
+  std::string bytes;
+  for (char16_t c : text) {
+    int b = 0;
+    while (b < 256 && table[b] != c) ++b;
+    EXPECT_LT(b, 256) << static_cast<int>(c);
+    bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+TEST(WildBooks, OddEncodingDeclarations) {
+  const std::u16string book = FromUtf8(kOpen) +
+                              u"<body><p>\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440</p></body></FictionBook>";
+  const std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+    uint32_t page;  // the code page the book is then read in; 0 for UTF-8
+  } cases[] = {
+      {"utf8", ToUtf8(declaration + u"utf8\"?>" + book), 0},
+      {"cp1251", Encoded(declaration + u"cp1251\"?>" + book, 1251), 1251},
+      {"win-1251", Encoded(declaration + u"win-1251\"?>" + book, 1251), 1251},
+      {"windows1251", Encoded(declaration + u"windows1251\"?>" + book, 1251), 1251},
+      {"koi8r", Encoded(declaration + u"koi8r\"?>" + book, 20866), 20866},
+      {"the UTF-8 mark under windows-1251", "\xEF\xBB\xBF" + ToUtf8(declaration + u"windows-1251\"?>" + book), 0},
+      {"the UTF-8 mark under ISO-8859-1", "\xEF\xBB\xBF" + ToUtf8(declaration + u"ISO-8859-1\"?>" + book), 0},
+  };
+  auto twin = OpenFictionBook(ToUtf8(declaration + u"utf-8\"?>" + book));
+  ASSERT_TRUE(twin->document);
+  for (const Case& c : cases) {
+    auto opened = OpenFictionBook(c.bytes);
+    ASSERT_TRUE(opened->document) << c.defect << ": " << (opened->messages.empty() ? "" : ToUtf8(opened->messages[0]));
+    EXPECT_EQ(Shown(*opened), Shown(*twin)) << c.defect;
+    EXPECT_EQ(opened->document->Encoding(), c.page ? FindCodePage(c.page) : -1) << c.defect;
   }
 }
 
