@@ -233,6 +233,10 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
     const XML_Status status = XML_ParseBuffer(parser_, static_cast<int>(n), final);
     if (failure_) std::rethrow_exception(failure_);
     if (abandoned_) return false;
+    if (status != XML_STATUS_OK && !tooDeep_ && EndsEarly(XML_GetErrorCode(parser_), final)) {
+      CloseOpenElements();
+      if (ParagraphCount() > 0) break;  // else nothing could be read: the error is told
+    }
     if (status != XML_STATUS_OK) {
       const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
       const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
@@ -248,6 +252,24 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   }
   *encodingUsed = mapEncoding_;
   return true;
+}
+
+// A book cut short, or one with something after its root, is whole up to that point.
+bool FictionBookParser::EndsEarly(XML_Error error, bool final) const {
+  if (!rootSeen_) return false;
+  if (openStyles_.empty()) return true;  // whatever the fault, it follows the root's end
+  return final && (error == XML_ERROR_UNCLOSED_TOKEN || error == XML_ERROR_NO_ELEMENTS ||
+                   error == XML_ERROR_PARTIAL_CHAR || error == XML_ERROR_UNCLOSED_CDATA_SECTION);
+}
+
+void FictionBookParser::CloseOpenElements() {
+  if (inBinary_) {
+    // A picture cut short is no picture.
+    inBinary_ = false;
+    BinaryRecord& binary = tables_->binaries[tables_->binaries.Count() - 1];
+    binary.runCount = 0;
+  }
+  while (!openStyles_.empty()) End("");
 }
 
 void FictionBookParser::Abandon(std::exception_ptr failure) {

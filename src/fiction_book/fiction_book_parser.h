@@ -75,6 +75,8 @@ class FictionBookParser {
   void Abandon(std::exception_ptr failure);
   void CheckRoot(const char* name);
   std::string RepairedEncodingName();
+  bool EndsEarly(XML_Error error, bool final) const;
+  void CloseOpenElements();
   void Start(const char* name, const char** attributes);
   void End(const char* name);
   void Text(const char* text, int length);

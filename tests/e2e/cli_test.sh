@@ -109,8 +109,10 @@ err="$("$bin" --registry "$reg" --dump "$work/plain.fb2" 2>&1 >/dev/null)"
 [ "$err" = "$(printf "Not a FictionBook2 document\nCan't open file '%s'" "$work/plain.fb2")" ] ||
   fail "not a FictionBook message: $err"
 head -c 300 "$work/book.fb2" > "$work/cut.fb2"
-err="$("$bin" --registry "$reg" --dump "$work/cut.fb2" 2>&1 >/dev/null)"
-grep -q '^XML parse error: .* at line 2, column [0-9]*$' <<<"$err" || fail "cut fb2 message: $err"
+# A book cut short shows what it holds up to the cut, and says nothing.
+err="$("$bin" --registry "$reg" --dump "$work/cut.fb2" 2>&1 >"$work/cut.txt")" || fail "cut fb2 exit code"
+[ -z "$err" ] || fail "cut fb2 message: $err"
+[ "$(head -n 2 "$work/cut.txt")" = "$(printf '=== Main ===\nКнига')" ] || fail "cut fb2 dump: $(cat "$work/cut.txt")"
 
 # The project's own sample.
 "$bin" --registry "$reg" --dump "$here/samples/guide.txt" | grep -q '^Korvo Reader$' || fail "sample"

@@ -101,6 +101,40 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
   }
 }
 
+TEST(WildBooks, CutShortOrFollowedByGarbage) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kOpen +
+                           "<description></description><body><p>First.</p><p>Second <emphasis>para";
+  const std::string picture = "<binary id=\"pic\" content-type=\"image/png\">iVBORw0KGgo=</binary>";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+    std::string twin;
+  } cases[] = {
+      {"garbage after the root", kWellFormed + "\n\x01garbage <p>not shown</p>", kWellFormed},
+      {"a second root", kWellFormed + kOpen + "<body><p>x</p></body></FictionBook>", kWellFormed},
+      {"cut in a tag", head + "graph</emphasis></p><p", head + "graph</emphasis></p></body></FictionBook>"},
+      {"cut in an end tag", head + "graph</emph", head + "graph</emphasis></p></body></FictionBook>"},
+      {"cut in a character", head + "graph \xD0", head + "graph </emphasis></p></body></FictionBook>"},
+      {"cut in a reference", head + "graph &am", head + "graph </emphasis></p></body></FictionBook>"},
+      {"cut in a CDATA section", head + "graph <![CDATA[more",
+       head + "graph <![CDATA[more]]></emphasis></p></body></FictionBook>"},
+      {"cut after a whole picture", Replaced(kWellFormed, "</FictionBook>", picture.substr(0, 20)), kWellFormed},
+      {"cut in a picture", Replaced(kWellFormed, "=</binary></FictionBook>", ""), Replaced(kWellFormed, picture, "")},
+  };
+  for (const Case& c : cases) {
+    auto twin = OpenFictionBook(c.twin);
+    ASSERT_TRUE(twin->document) << c.defect;
+    auto book = OpenFictionBook(c.bytes);
+    ASSERT_TRUE(book->document) << c.defect << ": " << (book->messages.empty() ? "" : ToUtf8(book->messages[0]));
+    EXPECT_TRUE(book->messages.empty()) << c.defect;
+    EXPECT_EQ(Shown(*book), Shown(*twin)) << c.defect;
+    const auto& binaries = book->Fb()->Tables().binaries;
+    const auto& twinBinaries = twin->Fb()->Tables().binaries;
+    EXPECT_EQ(binaries.Count() > 0 && binaries[0].runCount > 0, twinBinaries.Count() > 0 && twinBinaries[0].runCount > 0)
+        << c.defect;
+  }
+}
+
 // Text in a single-byte code page, through the code page's own table.
 std::string Encoded(const std::u16string& text, uint32_t id) {
   char16_t table[256];
