@@ -249,6 +249,10 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   }
   if (!tables_->parts.empty()) {
     tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
+  } else if (ParagraphCount() > 0) {
+    // A book without a body still has its title, author and annotation to show.
+    tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
+    AppendEmpty();
   }
   *encodingUsed = mapEncoding_;
   return true;

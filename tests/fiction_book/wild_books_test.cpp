@@ -135,6 +135,22 @@ TEST(WildBooks, CutShortOrFollowedByGarbage) {
   }
 }
 
+TEST(WildBooks, NoBodyShowsTheDescription) {
+  const std::string description =
+      "<description><title-info><author><first-name>Ann</first-name></author><book-title>Tale</book-title>"
+      "<annotation><p>About the tale.</p></annotation></title-info></description>";
+  auto twin = OpenFictionBook(kWellFormed.substr(0, kWellFormed.find("<description>")) + description +
+                              "<body></body></FictionBook>");
+  auto book = OpenFictionBook(kWellFormed.substr(0, kWellFormed.find("<description>")) + description +
+                              "</FictionBook>");
+  ASSERT_TRUE(twin->document);
+  ASSERT_TRUE(book->document);
+  ASSERT_EQ(book->document->PartCount(), 1);
+  const std::vector<std::u16string> shown = twin->Texts(twin->document->PartCount() - 1);
+  EXPECT_EQ(book->Texts(0), shown);
+  EXPECT_EQ(book->document->PartLength(0), twin->document->PartLength(twin->document->PartCount() - 1));
+}
+
 // Text in a single-byte code page, through the code page's own table.
 std::string Encoded(const std::u16string& text, uint32_t id) {
   char16_t table[256];
