@@ -79,6 +79,7 @@ bool FictionBookDocument::Load(int32_t encoding, std::u16string* message) {
     loaded = parser.Parse(encoding, &used);
     this->encoding = used;
     if (!loaded) *message = parser.Message();
+    if (!loaded) retryEncoding_ = parser.RetryEncoding();
   }
   progress = nullptr;
   record = nullptr;

@@ -67,11 +67,18 @@ std::unique_ptr<Document> CreateFictionBook(LoadProgress* progress, BufferedStre
   auto document = std::make_unique<FictionBookDocument>(progress, reader, std::move(heap), format, encoding, record);
   document->SetFormat(kFormatXml);
   std::u16string message;
-  if (!document->Load(encoding, &message)) {
-    if (!message.empty()) messages->push_back(message);
-    return nullptr;
+  if (document->Load(encoding, &message)) return document;
+  if (const int32_t retry = document->RetryEncoding(); retry >= 0) {
+    // Not the encoding it declares: read again in the one its text is in, from scratch.
+    document.reset();
+    document = std::make_unique<FictionBookDocument>(progress, reader, std::make_unique<PrivateHeap>(), format,
+                                                     retry, record);
+    document->SetFormat(kFormatXml);
+    std::u16string ignored;
+    if (document->Load(retry, &ignored)) return document;
   }
-  return document;
+  if (!message.empty()) messages->push_back(message);
+  return nullptr;
 }
 
 }  // namespace

@@ -238,6 +238,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
       if (ParagraphCount() > 0) break;  // else nothing could be read: the error is told
     }
     if (status != XML_STATUS_OK) {
+      FindTheRealEncoding();
       const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
       const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
       const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
@@ -254,6 +255,9 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
     tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
     AppendEmpty();
   }
+  // Only a book that opens enters the contents: a failed parse may be tried again.
+  if (record_)
+    for (const ContentsEntry& e : contents_) record_->AddContentsEntry(e.paragraph, e.count, e.part, e.level);
   *encodingUsed = mapEncoding_;
   return true;
 }
@@ -264,6 +268,23 @@ bool FictionBookParser::EndsEarly(XML_Error error, bool final) const {
   if (openStyles_.empty()) return true;  // whatever the fault, it follows the root's end
   return final && (error == XML_ERROR_UNCLOSED_TOKEN || error == XML_ERROR_NO_ELEMENTS ||
                    error == XML_ERROR_PARTIAL_CHAR || error == XML_ERROR_UNCLOSED_CDATA_SECTION);
+}
+
+// Books declared (or taken) as UTF-8 are often in a code page: where expat finds a byte that
+// is no UTF-8, the code page detection looks at the text from there on.
+void FictionBookParser::FindTheRealEncoding() {
+  if (tooDeep_ || !rootSeen_ || !forcedName_.empty() || mapEncoding_ >= 0) return;
+  if (text_->Encoding() != XmlEncoding::kUtf8 || XML_GetErrorCode(parser_) != XML_ERROR_INVALID_TOKEN) return;
+  const XML_Index index = XML_GetCurrentByteIndex(parser_);
+  if (index < 0 || static_cast<uint64_t>(index) < fedStart_ || static_cast<uint64_t>(index) >= fedStart_ + fedCount_)
+    return;
+  if (fedBytes_[static_cast<uint64_t>(index) - fedStart_] < 0x80) return;
+  std::vector<uint8_t> sample(16384);
+  reader_->Seek(static_cast<uint32_t>(index));
+  sample.resize(reader_->Read(sample.data(), static_cast<uint32_t>(sample.size())));
+  const int page = DetectCodePage(sample.data(), static_cast<uint32_t>(sample.size()));
+  char16_t table[256];
+  if (page >= 0 && SingleByteTable(page, table)) retryEncoding_ = page;
 }
 
 void FictionBookParser::CloseOpenElements() {
@@ -633,9 +654,9 @@ void FictionBookParser::End(const char* name) {
   if (flags & style::kSpaceAfter) runFlags_ |= run::kSpaceBefore;
   if ((flags & style::kTitle) && !tables_->parts.empty() && sectionDepth_ > 0 && record_) {
     const PartEntry& part = tables_->parts.back();
-    record_->AddContentsEntry(static_cast<int32_t>(titleStart_) - part.firstParagraph,
-                              static_cast<int32_t>(ParagraphCount() - titleStart_),
-                              static_cast<int32_t>(tables_->parts.size() - 1), sectionDepth_);
+    contents_.push_back(ContentsEntry{static_cast<int32_t>(titleStart_) - part.firstParagraph,
+                                      static_cast<int32_t>(ParagraphCount() - titleStart_),
+                                      static_cast<int32_t>(tables_->parts.size() - 1), sectionDepth_});
   }
   if (flags & style::kEmptyAfter) AppendEmpty();
   if (flags & style::kContent) --contentDepth_;

@@ -166,8 +166,10 @@ std::string Encoded(const std::u16string& text, uint32_t id) {
 }
 
 TEST(WildBooks, OddEncodingDeclarations) {
-  const std::u16string book = FromUtf8(kOpen) +
-                              u"<body><p>\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440</p></body></FictionBook>";
+  const std::u16string book =
+      FromUtf8(kOpen) + u"<body><section><title><p>\u0413\u043B\u0430\u0432\u0430</p></title><p>" +
+      FromUtf8("Привет, мир! Это обычный русский текст, который написан для проверки кодировки.") +
+      u"</p></section></body></FictionBook>";
   const std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"";
   struct Case {
     const char* defect;
@@ -180,12 +182,17 @@ TEST(WildBooks, OddEncodingDeclarations) {
       {"windows1251", Encoded(declaration + u"windows1251\"?>" + book, 1251), 1251},
       {"koi8r", Encoded(declaration + u"koi8r\"?>" + book, 20866), 20866},
       {"the UTF-8 mark under windows-1251", "\xEF\xBB\xBF" + ToUtf8(declaration + u"windows-1251\"?>" + book), 0},
+      {"windows-1251 under utf-8", Encoded(declaration + u"utf-8\"?>" + book, 1251), 1251},
+      {"windows-1251 taken for UTF-8", Encoded(book, 1251), 1251},
       {"the UTF-8 mark under ISO-8859-1", "\xEF\xBB\xBF" + ToUtf8(declaration + u"ISO-8859-1\"?>" + book), 0},
   };
-  auto twin = OpenFictionBook(ToUtf8(declaration + u"utf-8\"?>" + book));
+  testing::ContentsLog twinContents;
+  auto twin = OpenFictionBook(ToUtf8(declaration + u"utf-8\"?>" + book), -1, &twinContents);
   ASSERT_TRUE(twin->document);
   for (const Case& c : cases) {
-    auto opened = OpenFictionBook(c.bytes);
+    testing::ContentsLog contents;
+    auto opened = OpenFictionBook(c.bytes, -1, &contents);
+    EXPECT_EQ(contents.entries, twinContents.entries) << c.defect;
     ASSERT_TRUE(opened->document) << c.defect << ": " << (opened->messages.empty() ? "" : ToUtf8(opened->messages[0]));
     EXPECT_EQ(Shown(*opened), Shown(*twin)) << c.defect;
     EXPECT_EQ(opened->document->Encoding(), c.page ? FindCodePage(c.page) : -1) << c.defect;
