@@ -611,11 +611,11 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   if (flags & style::kBinary) {
     const char* id = Attribute(attributes, "id");
     const char* contentType = Attribute(attributes, "content-type");
-    if (id && contentType) {
+    if (id) {  // a missing type is told by the picture's own first bytes
       EndParagraph(true);
       inBinary_ = true;
       const char16_t* pooledId = Pool(id);
-      tables_->binaries.Append(BinaryRecord{pooledId, Pool(contentType), 0, tables_->runs.Count()});
+      tables_->binaries.Append(BinaryRecord{pooledId, Pool(contentType ? contentType : ""), 0, tables_->runs.Count()});
       tables_->binaryIndex.Find(pooledId, true, false)->value = static_cast<int32_t>(tables_->binaries.Count() - 1);
     }
   }
