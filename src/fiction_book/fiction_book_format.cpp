@@ -37,7 +37,6 @@ bool BeginsWithRoot(const uint8_t* s, uint32_t n) {
   while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
   if (i >= n || s[i] != '<') return false;
   ++i;
-  if (n - i >= 5 && std::memcmp(s + i, "?xml", 4) == 0) return true;
   static const char kRoot[] = "FictionBook";
   const uint32_t rootLength = sizeof kRoot - 1;
   for (uint32_t prefix = i; prefix < n && prefix - i <= 32; ++prefix) {

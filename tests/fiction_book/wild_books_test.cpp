@@ -93,7 +93,8 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
   }
 
   // Text that only looks like a book stays text.
-  const char* texts[] = {"FictionBook notes\n", "  <p>html</p>\n", "<FictionBooks>\n", "<a:b:FictionBook>\n",
+  // (a declaration after white space is refused by the XML parser, so such a file stays text)
+  const char* texts[] = {"\n<?xml version=\"1.0\"?><FictionBook/>", "FictionBook notes\n", "  <p>html</p>\n", "<FictionBooks>\n", "<a:b:FictionBook>\n",
                          "\xEF\xBB\xBF\x01\x02<FictionBook>"};
   for (const char* text : texts) {
     TempDir dir;
