@@ -208,6 +208,42 @@ void OpenFictionBook(benchmark::State& state, bool cp1251) {
   state.counters["file_MB"] = megabytes;
 }
 
+// The UTF-8 book cut short inside its last paragraph, as an interrupted download leaves it,
+// against the whole book: the one that needs mending is opened without a second pass.
+void BM_OpenCutFictionBook(benchmark::State& state) {
+  const std::string& whole = BookFile(false);
+  const std::string cut = bench::ScratchDir() + "/book-utf8-cut.fb2";
+  FILE* in = std::fopen(whole.c_str(), "rb");
+  std::string bytes;
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
+  std::fclose(in);
+  const size_t lastText = bytes.rfind("</p>");
+  FILE* out = std::fopen(cut.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, lastText - 3, out);
+  std::fclose(out);
+  double strict = 1e9;
+  double mended = 1e9;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<Book> book = OpenBook(FromUtf8(whole));
+    strict = std::min(strict, Seconds(t0));
+    auto t1 = std::chrono::steady_clock::now();
+    std::unique_ptr<Book> cutBook = OpenBook(FromUtf8(cut));
+    const double seconds = Seconds(t1);
+    mended = std::min(mended, seconds);
+    state.SetIterationTime(seconds);
+    if (!book || !cutBook) {
+      state.SkipWithError("the book did not open");
+      break;
+    }
+  }
+  state.counters["strict_ms"] = strict * 1000;
+  state.counters["cut_ms"] = mended * 1000;
+  state.counters["ratio_to_strict"] = mended / strict;
+}
+BENCHMARK(BM_OpenCutFictionBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 void BM_OpenFictionBookUtf8(benchmark::State& state) { OpenFictionBook(state, false); }
 void BM_OpenFictionBook1251(benchmark::State& state) { OpenFictionBook(state, true); }
 BENCHMARK(BM_OpenFictionBookUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -1,5 +1,7 @@
 #include "fiction_book/fiction_book_document.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "fiction_book/base64_reader.h"
@@ -79,6 +81,7 @@ bool FictionBookDocument::Load(int32_t encoding, std::u16string* message) {
     loaded = parser.Parse(encoding, &used);
     this->encoding = used;
     if (!loaded) *message = parser.Message();
+    if (!loaded) retryEncoding_ = parser.RetryEncoding();
   }
   progress = nullptr;
   record = nullptr;
@@ -318,8 +321,16 @@ bool FictionBookDocument::GetPicture(const char16_t* name, uint32_t background, 
     }
     const BinaryRecord& binary = tables_.binaries[static_cast<uint32_t>(index)];
     Base64Reader source(this, binary.firstRun, binary.firstRun + binary.runCount);
-    std::string mimeType = ToUtf8(binary.contentType);
+    std::string mimeType = binary.contentType ? ToUtf8(binary.contentType) : std::string();
     if (mimeType == "image/jpg") mimeType = "image/jpeg";  // a common misspelling in real books
+    if (mimeType != "image/jpeg" && mimeType != "image/png") {
+      // Converters leave the type out or name another: the picture's first bytes tell.
+      Base64Reader head(this, binary.firstRun, binary.firstRun + binary.runCount);
+      uint8_t signature[8] = {};
+      const uint32_t n = head.Read(signature, sizeof signature);
+      if (n == 8 && std::memcmp(signature, "\x89PNG\r\n\x1A\n", 8) == 0) mimeType = "image/png";
+      if (n >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) mimeType = "image/jpeg";
+    }
     return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, pictureOptions,
                          bitmap, width, height);
   };

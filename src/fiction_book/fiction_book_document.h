@@ -23,6 +23,8 @@ class FictionBookDocument : public Document {
   // Parses the file; `encoding` is a code page index or -1. False when the file is no book,
   // with the reason in `message` when there is one.
   bool Load(int32_t encoding, std::u16string* message);
+  // After a failed Load: the code page in which the file may load after all, or -1.
+  int32_t RetryEncoding() const { return retryEncoding_; }
 
   Paragraph GetParagraph(int32_t part, int32_t index) override;
   int32_t ParagraphCount(int32_t part) override;
@@ -47,6 +49,7 @@ class FictionBookDocument : public Document {
   const XmlText& Text() const { return text_; }
 
  private:
+  int32_t retryEncoding_ = -1;
   const PartEntry* Part(int32_t part) const;
   uint32_t OffsetAt(uint32_t record) const;
   // The decoded text of a file run into units_, or -1.

@@ -1,5 +1,6 @@
 #include "fiction_book/fiction_book_format.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "document/format_table.h"
@@ -28,8 +29,35 @@ bool BeginsWithXmlDeclaration(const uint8_t* s, uint32_t n) {
   return wide(0, false) || wide(0, true);
 }
 
+// Books made by hand or by old converters often leave out the declaration, or put white
+// space or only the byte-order mark before the root: the root itself, prefixed or not, tells
+// them apart from text.
+bool BeginsWithRoot(const uint8_t* s, uint32_t n) {
+  uint32_t i = n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  if (i >= n || s[i] != '<') return false;
+  ++i;
+  static const char kRoot[] = "FictionBook";
+  const uint32_t rootLength = sizeof kRoot - 1;
+  for (uint32_t prefix = i; prefix < n && prefix - i <= 32; ++prefix) {
+    const uint8_t c = s[prefix];
+    if (prefix == i || c == ':') {
+      const uint32_t from = c == ':' ? prefix + 1 : prefix;
+      if (n - from > rootLength && std::memcmp(s + from, kRoot, rootLength) == 0) {
+        const uint8_t after = s[from + rootLength];
+        if (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n') {
+          return true;
+        }
+      }
+      if (c == ':') return false;
+    }
+    if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+  }
+  return false;
+}
+
 int32_t SniffFictionBook(const uint8_t* bytes, uint32_t n) {
-  return BeginsWithXmlDeclaration(bytes, n) ? kFormatXml : kFormatAuto;
+  return BeginsWithXmlDeclaration(bytes, n) || BeginsWithRoot(bytes, n) ? kFormatXml : kFormatAuto;
 }
 
 std::unique_ptr<Document> CreateFictionBook(LoadProgress* progress, BufferedStream* reader,
@@ -38,11 +66,18 @@ std::unique_ptr<Document> CreateFictionBook(LoadProgress* progress, BufferedStre
   auto document = std::make_unique<FictionBookDocument>(progress, reader, std::move(heap), format, encoding, record);
   document->SetFormat(kFormatXml);
   std::u16string message;
-  if (!document->Load(encoding, &message)) {
-    if (!message.empty()) messages->push_back(message);
-    return nullptr;
+  if (document->Load(encoding, &message)) return document;
+  if (const int32_t retry = document->RetryEncoding(); retry >= 0) {
+    // Not the encoding it declares: read again in the one its text is in, from scratch.
+    document.reset();
+    document = std::make_unique<FictionBookDocument>(progress, reader, std::make_unique<PrivateHeap>(), format,
+                                                     retry, record);
+    document->SetFormat(kFormatXml);
+    std::u16string ignored;
+    if (document->Load(retry, &ignored)) return document;
   }
-  return document;
+  if (!message.empty()) messages->push_back(message);
+  return nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "fiction_book/fiction_book_parser.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "document/book_record.h"
@@ -25,6 +26,7 @@ namespace korvo {
 namespace {
 
 constexpr char kRoot[] = "http://www.gribuser.ru/xml/fictionbook/2.0|FictionBook";
+constexpr char kNamespace[] = "http://www.gribuser.ru/xml/fictionbook/2.0|";
 constexpr char kXlinkHref[] = "http://www.w3.org/1999/xlink|href";
 constexpr uint32_t kInlineLimit = 2;  // runs this short live in the run record itself
 constexpr uint32_t kPooledLimit = 4;  // and up to this in the string pool; longer stay in the file
@@ -38,6 +40,34 @@ const char* Attribute(const char** attributes, const char* name) {
   for (; attributes[0]; attributes += 2)
     if (std::strcmp(attributes[0], name) == 0) return attributes[1];
   return nullptr;
+}
+
+// The link target. Converters misspell the XLink namespace or leave it out: any attribute
+// named "href" serves when the proper one is missing.
+const char* Href(const char** attributes) {
+  if (const char* href = Attribute(attributes, kXlinkHref)) return href;
+  for (; attributes[0]; attributes += 2)
+    if (std::strcmp(LocalName(attributes[0]), "href") == 0) return attributes[1];
+  return nullptr;
+}
+
+bool Skip(const char** s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (std::strncmp(*s, prefix, n) != 0) return false;
+  *s += n;
+  return true;
+}
+
+// The FictionBook namespace as books write it: with "https", without "www.", with a later
+// version number or a trailing slash. `uri` ends at the separator before the local name.
+bool IsFictionBookNamespace(const char* uri, const char* end) {
+  if (!Skip(&uri, "http://") && !Skip(&uri, "https://")) return false;
+  Skip(&uri, "www.");
+  if (!Skip(&uri, "gribuser.ru/xml/fictionbook/2.")) return false;
+  if (uri == end || !std::isdigit(static_cast<unsigned char>(*uri))) return false;
+  while (uri != end && std::isdigit(static_cast<unsigned char>(*uri))) ++uri;
+  if (uri != end && *uri == '/') ++uri;
+  return uri == end;
 }
 
 void ToUtf16(const char* text, size_t length, std::u16string* out) {
@@ -64,7 +94,71 @@ void Collapse(const char16_t* text, size_t length, std::u16string* out) {
   WalkShown<SoftHyphens::kCounted>(text, static_cast<uint32_t>(length), writer);
 }
 
+// The name of a code page as books misspell it ("cp1251", "win-1251", "koi8r"): case,
+// dashes and underscores ignored, and "cp" or "win" taken for "windows".
+int FindMisspeltCodePage(const std::string& declared) {
+  auto squeezed = [](const std::u16string& name) {
+    std::u16string out;
+    for (char16_t c : name) {
+      if (c == u'-' || c == u'_' || c == u' ') continue;
+      out.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    }
+    for (const char16_t* prefix : {u"windows", u"win", u"cp"}) {
+      const std::u16string p(prefix);
+      if (out.compare(0, p.size(), p) == 0 && out.size() > p.size() && out[p.size()] >= u'0' && out[p.size()] <= u'9')
+        return u"windows" + out.substr(p.size());
+    }
+    return out;
+  };
+  const std::u16string wanted = squeezed(FromUtf8(declared));
+  if (wanted.empty()) return -1;
+  for (int i = 0; const CodePage* page = CodePageAt(i); ++i) {
+    for (const char16_t* name : {page->displayName, page->name, page->altName}) {
+      if (name && squeezed(name) == wanted) return i;
+    }
+  }
+  return -1;
+}
+
+// The encoding named by the declaration at the head of an 8-bit file, or empty.
+std::string DeclaredEncoding(const uint8_t* head, uint32_t n) {
+  const std::string text(reinterpret_cast<const char*>(head), n);
+  const size_t start = text.find("<?xml");
+  if (start > 3) return std::string();
+  const size_t end = text.find("?>", start);
+  const size_t at = text.find("encoding", start);
+  if (end == std::string::npos || at == std::string::npos || at > end) return std::string();
+  const size_t quote = text.find_first_of("\"'", at);
+  if (quote == std::string::npos || quote > end) return std::string();
+  const size_t close = text.find(text[quote], quote + 1);
+  if (close == std::string::npos || close > end) return std::string();
+  return text.substr(quote + 1, close - quote - 1);
+}
+
 }  // namespace
+
+// A declaration expat would refuse or misread, for a file that can be read all the same:
+// the UTF-8 byte-order mark wins over a declaration of another encoding, and misspelt names
+// of UTF-8 and of code pages are understood. Well-spelt declarations are left to expat.
+std::string FictionBookParser::RepairedEncodingName() {
+  uint8_t head[256];
+  reader_->Seek(0);
+  const uint32_t n = reader_->Read(head, sizeof head);
+  const std::string declared = DeclaredEncoding(head, n);
+  if (declared.empty()) return std::string();
+  const bool marked = n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
+  if (XmlText::IsExpatEncoding(declared.c_str())) {
+    return marked && XmlText::ExpatEncoding(head, n, nullptr, declared.c_str()) != XmlEncoding::kUtf8 ? "UTF-8" : "";
+  }
+  if (marked) return "UTF-8";
+  if (FindCodePageByName(FromUtf8(declared)) >= 0) return std::string();
+  std::string squeezed;
+  for (char c : declared)
+    if (c != '-' && c != '_') squeezed.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (squeezed == "utf8") return "UTF-8";
+  const CodePage* page = CodePageAt(FindMisspeltCodePage(declared));
+  return page ? ToUtf8(page->name ? page->name : page->displayName) : std::string();
+}
 
 FictionBookParser::FictionBookParser(FictionBookTables* tables, XmlText* text, PrivateHeap* heap,
                                      BufferedStream* reader, LoadProgress* progress, BookRecord* record)
@@ -94,6 +188,8 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   *encodingUsed = -1;
   if (const CodePage* page = encoding >= 0 ? CodePageAt(encoding) : nullptr) {
     forcedName_ = ToUtf8(page->name ? page->name : page->displayName);
+  } else if (encoding < 0) {
+    forcedName_ = RepairedEncodingName();
   }
   ExpatHeapScope scope(heap_);
   parser_ = XML_ParserCreate_MM(forcedName_.empty() ? nullptr : forcedName_.c_str(), ExpatHeapScope::Suite(), "|");
@@ -137,7 +233,12 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
     const XML_Status status = XML_ParseBuffer(parser_, static_cast<int>(n), final);
     if (failure_) std::rethrow_exception(failure_);
     if (abandoned_) return false;
+    if (status != XML_STATUS_OK && !tooDeep_ && EndsEarly(XML_GetErrorCode(parser_), final)) {
+      CloseOpenElements();
+      if (ParagraphCount() > 0) break;  // else nothing could be read: the error is told
+    }
     if (status != XML_STATUS_OK) {
+      FindTheRealEncoding();
       const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
       const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
       const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
@@ -149,9 +250,51 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   }
   if (!tables_->parts.empty()) {
     tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
+  } else if (ParagraphCount() > 0) {
+    // A book without a body still has its title, author and annotation to show.
+    tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
+    AppendEmpty();
   }
+  // Only a book that opens enters the contents: a failed parse may be tried again.
+  if (record_)
+    for (const ContentsEntry& e : contents_) record_->AddContentsEntry(e.paragraph, e.count, e.part, e.level);
   *encodingUsed = mapEncoding_;
   return true;
+}
+
+// A book cut short, or one with something after its root, is whole up to that point.
+bool FictionBookParser::EndsEarly(XML_Error error, bool final) const {
+  if (!rootSeen_) return false;
+  if (openStyles_.empty()) return true;  // whatever the fault, it follows the root's end
+  return final && (error == XML_ERROR_UNCLOSED_TOKEN || error == XML_ERROR_NO_ELEMENTS ||
+                   error == XML_ERROR_PARTIAL_CHAR || error == XML_ERROR_UNCLOSED_CDATA_SECTION);
+}
+
+// Books declared (or taken) as UTF-8 are often in a code page: where expat finds a byte that
+// is no UTF-8, the code page detection looks at the text from there on.
+void FictionBookParser::FindTheRealEncoding() {
+  if (tooDeep_ || !rootSeen_ || !forcedName_.empty() || mapEncoding_ >= 0) return;
+  if (text_->Encoding() != XmlEncoding::kUtf8 || XML_GetErrorCode(parser_) != XML_ERROR_INVALID_TOKEN) return;
+  const XML_Index index = XML_GetCurrentByteIndex(parser_);
+  if (index < 0 || static_cast<uint64_t>(index) < fedStart_ || static_cast<uint64_t>(index) >= fedStart_ + fedCount_)
+    return;
+  if (fedBytes_[static_cast<uint64_t>(index) - fedStart_] < 0x80) return;
+  std::vector<uint8_t> sample(16384);
+  reader_->Seek(static_cast<uint32_t>(index));
+  sample.resize(reader_->Read(sample.data(), static_cast<uint32_t>(sample.size())));
+  const int page = DetectCodePage(sample.data(), static_cast<uint32_t>(sample.size()));
+  char16_t table[256];
+  if (page >= 0 && SingleByteTable(page, table)) retryEncoding_ = page;
+}
+
+void FictionBookParser::CloseOpenElements() {
+  if (inBinary_) {
+    // A picture cut short is no picture.
+    inBinary_ = false;
+    BinaryRecord& binary = tables_->binaries[tables_->binaries.Count() - 1];
+    binary.runCount = 0;
+  }
+  while (!openStyles_.empty()) End("");
 }
 
 void FictionBookParser::Abandon(std::exception_ptr failure) {
@@ -226,7 +369,13 @@ const char16_t* FictionBookParser::Pool(const char* utf8) {
 
 void FictionBookParser::CheckRoot(const char* name) {
   rootSeen_ = true;
-  if (std::strcmp(name, kRoot) != 0) {
+  const char* local = LocalName(name);
+  const bool known = std::strcmp(name, kRoot) == 0 ||
+                     (std::strcmp(local, "FictionBook") == 0 &&
+                      (local == name || IsFictionBookNamespace(name, local - 1)));
+  // Elements in the book's own spelling of the namespace are looked up in the proper one.
+  if (known && local != name && std::strcmp(name, kRoot) != 0) namespace_.assign(name, local);
+  if (!known) {
     message_ = u"Not a FictionBook2 document";
     abandoned_ = true;
     XML_StopParser(parser_, XML_FALSE);
@@ -399,6 +548,10 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
     return;
   }
   FlushGap();
+  if (!namespace_.empty() && std::strncmp(name, namespace_.data(), namespace_.size()) == 0) {
+    renamed_.assign(kNamespace).append(name + namespace_.size());
+    name = renamed_.c_str();
+  }
   const ElementStyle& style = Style(name);
   openStyles_.push_back(&style);  // the end tag finds it here
   const uint32_t flags = style.flags;
@@ -444,7 +597,7 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   if (flags & style::kLink) {
     const char* type = Attribute(attributes, "type");
     formatting_.ApplyStyle(type && std::strcmp(type, "note") == 0 ? *footnoteStyle_ : *linkStyle_);
-    const char* href = Attribute(attributes, kXlinkHref);
+    const char* href = Href(attributes);
     linkTarget_ = href ? Pool(href) : nullptr;
     if (href) linkStart_ = charCount_;
   }
@@ -458,15 +611,15 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   if (flags & style::kBinary) {
     const char* id = Attribute(attributes, "id");
     const char* contentType = Attribute(attributes, "content-type");
-    if (id && contentType) {
+    if (id) {  // a missing type is told by the picture's own first bytes
       EndParagraph(true);
       inBinary_ = true;
       const char16_t* pooledId = Pool(id);
-      tables_->binaries.Append(BinaryRecord{pooledId, Pool(contentType), 0, tables_->runs.Count()});
+      tables_->binaries.Append(BinaryRecord{pooledId, Pool(contentType ? contentType : ""), 0, tables_->runs.Count()});
       tables_->binaryIndex.Find(pooledId, true, false)->value = static_cast<int32_t>(tables_->binaries.Count() - 1);
     }
   }
-  if (flags & style::kPicture) Picture(Attribute(attributes, kXlinkHref));
+  if (flags & style::kPicture) Picture(Href(attributes));
   ResumeParagraph();
 }
 
@@ -501,9 +654,9 @@ void FictionBookParser::End(const char* name) {
   if (flags & style::kSpaceAfter) runFlags_ |= run::kSpaceBefore;
   if ((flags & style::kTitle) && !tables_->parts.empty() && sectionDepth_ > 0 && record_) {
     const PartEntry& part = tables_->parts.back();
-    record_->AddContentsEntry(static_cast<int32_t>(titleStart_) - part.firstParagraph,
-                              static_cast<int32_t>(ParagraphCount() - titleStart_),
-                              static_cast<int32_t>(tables_->parts.size() - 1), sectionDepth_);
+    contents_.push_back(ContentsEntry{static_cast<int32_t>(titleStart_) - part.firstParagraph,
+                                      static_cast<int32_t>(ParagraphCount() - titleStart_),
+                                      static_cast<int32_t>(tables_->parts.size() - 1), sectionDepth_});
   }
   if (flags & style::kEmptyAfter) AppendEmpty();
   if (flags & style::kContent) --contentDepth_;

@@ -44,6 +44,8 @@ class FictionBookParser {
   bool Parse(int32_t encoding, int32_t* encodingUsed);
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
+  // After a failed parse: the code page the book seems to be in after all, or -1.
+  int32_t RetryEncoding() const { return retryEncoding_; }
 
  private:
   // One piece of character data as the paragraph logic sees it.
@@ -74,6 +76,10 @@ class FictionBookParser {
 
   void Abandon(std::exception_ptr failure);
   void CheckRoot(const char* name);
+  std::string RepairedEncodingName();
+  bool EndsEarly(XML_Error error, bool final) const;
+  void CloseOpenElements();
+  void FindTheRealEncoding();
   void Start(const char* name, const char** attributes);
   void End(const char* name);
   void Text(const char* text, int length);
@@ -150,6 +156,13 @@ class FictionBookParser {
   bool trailingSpace_ = false;
   uint32_t spaceRun_ = 0;  // the run that carries the trailing space
   bool rootSeen_ = false;
+  std::string namespace_;  // the root's namespace and separator, when spelt otherwise than the proper one
+  std::string renamed_;
+  struct ContentsEntry {
+    int32_t paragraph, count, part, level;
+  };
+  std::vector<ContentsEntry> contents_;  // entered in the book's record once the book has opened
+  int32_t retryEncoding_ = -1;
   StyleState formatting_;
   bool paragraphOpen_ = false;
   bool continuation_ = false;  // the open paragraph goes on after an inner one ended

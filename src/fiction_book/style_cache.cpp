@@ -46,7 +46,17 @@ const ElementStyle& StyleCache::Lookup(const char* name, size_t length) {
   key_.resize(length);
   key_.resize(Utf8Decode(reinterpret_cast<const uint8_t*>(name), static_cast<uint32_t>(length), &key_[0],
                          static_cast<uint32_t>(length)));
-  return FindStyle(key_.c_str());
+  const ElementStyle& found = FindStyle(key_.c_str());
+  if (&found != &TheStyleTable().Find(nullptr)) return found;
+  // Books written with HTML habits spell the names in capitals: <P>, <EMPHASIS>.
+  bool capitals = false;
+  for (char16_t& c : key_) {
+    if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(c + 32);
+      capitals = true;
+    }
+  }
+  return capitals ? FindStyle(key_.c_str()) : found;
 }
 
 }  // namespace korvo

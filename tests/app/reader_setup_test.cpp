@@ -100,7 +100,8 @@ TEST(ReaderSetup, WhatReadingABookRaisedIsShown) {
   } cases[] = {
       {"good.txt", "Good\n", true, nullptr},
       {"bad.pdb", pdb.bytes, true, u"Invalid or unsupported PDB file"},
-      {"bad.fb2", "<?xml version=\"1.0\"?>\n<FictionBook/>", false, u"Not a FictionBook2 document"},
+      {"bad.fb2", "<?xml version=\"1.0\"?>\n<FictionBook xmlns=\"http://example.com/book\"/>", false,
+       u"Not a FictionBook2 document"},
   };
   for (const auto& c : cases) {
     CapturedErrors errors;

@@ -93,7 +93,7 @@ with open(sys.argv[1] + "/book.fb2", "wb") as f:
 with open(sys.argv[1] + "/book1251.fb2", "wb") as f:
     f.write(('<?xml version="1.0" encoding="windows-1251"?>\n' + book).encode("cp1251"))
 with open(sys.argv[1] + "/plain.fb2", "wb") as f:
-    f.write(b'<?xml version="1.0"?>\n<FictionBook><body><p>x</p></body></FictionBook>')
+    f.write(b'<?xml version="1.0"?>\n<FictionBook xmlns="http://example.com/book"><body><p>x</p></body></FictionBook>')
 PY
 expected="$(printf '=== Main ===\nКнига\n\n\nГлава 1\n\nПервый абзац текста[1].\nВторой абзац\n=== notes ===\n\nПримечание.\n=== #Description ===\ntitle-info\n\xc2\xa0\xc2\xa0genre: sf\n\xc2\xa0\xc2\xa0book-title: Книга')"
 out="$("$bin" --registry "$reg" --dump "$work/book.fb2")" || fail "fb2 dump exit code"
@@ -105,12 +105,14 @@ grep -q '^Format: Auto, detected: XML$' <<<"$info" || fail "fb2 format: $info"
 grep -q '^Encoding: Auto, detected: ANSI - Cyrillic$' <<<"$info" || fail "fb2 encoding: $info"
 grep -q '^Size: [0-9]* byte(s), 8 paragraph(s)$' <<<"$info" || fail "fb2 paragraphs: $info"
 err="$("$bin" --registry "$reg" --dump "$work/plain.fb2" 2>&1 >/dev/null)"
-[ $? -eq 1 ] || fail "a file without the FictionBook namespace opened"
+[ $? -eq 1 ] || fail "a file in another namespace opened"
 [ "$err" = "$(printf "Not a FictionBook2 document\nCan't open file '%s'" "$work/plain.fb2")" ] ||
   fail "not a FictionBook message: $err"
 head -c 300 "$work/book.fb2" > "$work/cut.fb2"
-err="$("$bin" --registry "$reg" --dump "$work/cut.fb2" 2>&1 >/dev/null)"
-grep -q '^XML parse error: .* at line 2, column [0-9]*$' <<<"$err" || fail "cut fb2 message: $err"
+# A book cut short shows what it holds up to the cut, and says nothing.
+err="$("$bin" --registry "$reg" --dump "$work/cut.fb2" 2>&1 >"$work/cut.txt")" || fail "cut fb2 exit code"
+[ -z "$err" ] || fail "cut fb2 message: $err"
+[ "$(head -n 2 "$work/cut.txt")" = "$(printf '=== Main ===\nКнига')" ] || fail "cut fb2 dump: $(cat "$work/cut.txt")"
 
 # The project's own sample.
 "$bin" --registry "$reg" --dump "$here/samples/guide.txt" | grep -q '^Korvo Reader$' || fail "sample"

@@ -188,6 +188,7 @@ TEST(FictionBookStore, EmbeddedPictures) {
       "<binary id=\"text\" content-type=\"image/png\">" + Base64("just some text, not a picture") + "</binary>"
       "<binary id=\"cut\" content-type=\"image/png\">" + picture.substr(0, picture.size() / 2) + "</binary>"
       "<binary id=\"typed\" content-type=\"image/gif\">" + picture + "</binary>"
+      "<binary id=\"untyped\">" + picture + "</binary>"
       "<binary id=\"j\" content-type=\"image/jpg\">" +
           Base64(testing::EncodeJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 3, 128))) + "</binary>"));
   ASSERT_TRUE(book->document);
@@ -203,7 +204,12 @@ TEST(FictionBookStore, EmbeddedPictures) {
   EXPECT_EQ(again.bitmap, first);
   ASSERT_TRUE(d.GetPicture(u"p.png", 0xFFFFFF, 3, 100, 900, &again));
   EXPECT_EQ(again.width, 3);
-  for (const char16_t* name : {u"garbage", u"text", u"typed", u"missing", u"", static_cast<const char16_t*>(nullptr)}) {
+  // A picture under a wrong type or none is known by its signature.
+  for (const char16_t* name : {u"typed", u"untyped"}) {
+    ASSERT_TRUE(d.GetPicture(name, 0xFFFFFF, 100, 100, 0, &again)) << ToUtf8(name);
+    EXPECT_EQ(again.width, 6);
+  }
+  for (const char16_t* name : {u"garbage", u"text", u"missing", u"", static_cast<const char16_t*>(nullptr)}) {
     EXPECT_FALSE(d.GetPicture(name, 0, 100, 100, 0, &info)) << (name ? ToUtf8(name) : "null");
   }
   ASSERT_TRUE(d.GetPicture(u"j", 0, 100, 100, 0, &info));  // "image/jpg", as many books write it

@@ -1,0 +1,207 @@
+// Books as real libraries hold them: each is shown as its well-formed twin would be.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "fiction_book/fiction_book_fixture.h"
+#include "platform/file.h"
+#include "sources/buffered_stream.h"
+#include "sources/byte_stream.h"
+#include "support/temp_dir.h"
+#include "text/code_page.h"
+
+namespace korvo {
+namespace {
+
+using testing::OpenFictionBook;
+using testing::TempDir;
+
+// What a reader sees of a book: every part's name and paragraphs, and the targets of each
+// paragraph's links and pictures.
+std::vector<std::string> Shown(const testing::OpenedBook& book) {
+  std::vector<std::string> shown;
+  Document& d = *book.document;
+  for (int32_t part = 0; part < d.PartCount(); ++part) {
+    shown.push_back("part " + ToUtf8(d.PartName(part)));
+    for (int32_t i = 0; i < d.ParagraphCount(part); ++i) {
+      Paragraph p = d.GetParagraph(part, i);
+      std::string line = ToUtf8(std::u16string(p.text.Data(), p.length));
+      for (uint32_t r = 0; r < p.refs.Count(); ++r) line += " -> " + ToUtf8(p.refs[r].target);
+      shown.push_back(line);
+    }
+  }
+  return shown;
+}
+
+const std::string kOpen =
+    "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" xmlns:l=\"http://www.w3.org/1999/xlink\">";
+const std::string kBody =
+    "<description><title-info><book-title>Tale</book-title></title-info></description>"
+    "<body><section><title><p>One</p></title><p>First <emphasis>words</emphasis> here.</p>"
+    "<image l:href=\"#pic\"/><p>See <a l:href=\"#n1\">note</a>.</p></section></body>"
+    "<body name=\"notes\"><section id=\"n1\"><p>The note.</p></section></body>"
+    "<binary id=\"pic\" content-type=\"image/png\">iVBORw0KGgo=</binary></FictionBook>";
+const std::string kWellFormed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kOpen + kBody;
+
+// The same book with its root and links written another way.
+std::string WithRoot(const std::string& open, const std::string& body = kBody) { return open + body; }
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(WildBooks, ShownAsTheirWellFormedTwins) {
+  const std::string fb = "http://www.gribuser.ru/xml/fictionbook/2.0";
+  const std::string xlink = " xmlns:l=\"http://www.w3.org/1999/xlink\">";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+  } cases[] = {
+      {"no declaration", WithRoot(kOpen)},
+      {"no declaration, leading lines", "\n\n  \t" + WithRoot(kOpen)},
+      {"only the byte-order mark", "\xEF\xBB\xBF" + WithRoot(kOpen)},
+      {"namespace with a trailing slash", WithRoot("<FictionBook xmlns=\"" + fb + "/\"" + xlink)},
+      {"namespace with https", WithRoot("<FictionBook xmlns=\"https://www.gribuser.ru/xml/fictionbook/2.0\"" + xlink)},
+      {"namespace of version 2.1", WithRoot("<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.1\"" + xlink)},
+      {"prefixed root",
+       WithRoot("<fb:FictionBook xmlns:fb=\"" + fb + "\"" + xlink, Replaced(Replaced(kBody, "<", "<fb:"), "<fb:/", "</fb:"))},
+      {"no namespace", WithRoot("<FictionBook" + xlink)},
+      {"tags in capitals",
+       WithRoot(kOpen, Replaced(Replaced(Replaced(Replaced(kBody, "p>", "P>"), "emphasis>", "EMPHASIS>"), "section",
+                                         "Section"), "<image", "<IMAGE"))},
+      {"misspelt XLink namespace",
+       WithRoot("<FictionBook xmlns=\"" + fb + "\" xmlns:l=\"http://www.w3.org/1999/xlink/\">")},
+      {"href without a namespace", Replaced(WithRoot("<FictionBook xmlns=\"" + fb + "\">"), "l:href", "href")},
+  };
+  auto twin = OpenFictionBook(kWellFormed);
+  ASSERT_TRUE(twin->document);
+  const std::vector<std::string> expected = Shown(*twin);
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto file = std::make_unique<File>();
+    ASSERT_TRUE(file->Open(dir.WriteFile16("book.fb2", c.bytes)));
+    BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+    EXPECT_EQ(SniffFormat(reader), kFormatXml) << c.defect;
+    auto book = OpenFictionBook(c.bytes);
+    ASSERT_TRUE(book->document) << c.defect << ": " << (book->messages.empty() ? "" : ToUtf8(book->messages[0]));
+    EXPECT_TRUE(book->messages.empty()) << c.defect;
+    EXPECT_EQ(Shown(*book), expected) << c.defect;
+  }
+
+  // Text that only looks like a book stays text.
+  // (a declaration after white space is refused by the XML parser, so such a file stays text)
+  const char* texts[] = {"\n<?xml version=\"1.0\"?><FictionBook/>", "FictionBook notes\n", "  <p>html</p>\n", "<FictionBooks>\n", "<a:b:FictionBook>\n",
+                         "\xEF\xBB\xBF\x01\x02<FictionBook>"};
+  for (const char* text : texts) {
+    TempDir dir;
+    auto file = std::make_unique<File>();
+    ASSERT_TRUE(file->Open(dir.WriteFile16("book.fb2", text)));
+    BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+    EXPECT_NE(SniffFormat(reader), kFormatXml) << text;
+  }
+}
+
+TEST(WildBooks, CutShortOrFollowedByGarbage) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kOpen +
+                           "<description></description><body><p>First.</p><p>Second <emphasis>para";
+  const std::string picture = "<binary id=\"pic\" content-type=\"image/png\">iVBORw0KGgo=</binary>";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+    std::string twin;
+  } cases[] = {
+      {"garbage after the root", kWellFormed + "\n\x01garbage <p>not shown</p>", kWellFormed},
+      {"a second root", kWellFormed + kOpen + "<body><p>x</p></body></FictionBook>", kWellFormed},
+      {"cut in a tag", head + "graph</emphasis></p><p", head + "graph</emphasis></p></body></FictionBook>"},
+      {"cut in an end tag", head + "graph</emph", head + "graph</emphasis></p></body></FictionBook>"},
+      {"cut in a character", head + "graph \xD0", head + "graph </emphasis></p></body></FictionBook>"},
+      {"cut in a reference", head + "graph &am", head + "graph </emphasis></p></body></FictionBook>"},
+      {"cut in a CDATA section", head + "graph <![CDATA[more",
+       head + "graph <![CDATA[more]]></emphasis></p></body></FictionBook>"},
+      {"cut after a whole picture", Replaced(kWellFormed, "</FictionBook>", picture.substr(0, 20)), kWellFormed},
+      {"cut in a picture", Replaced(kWellFormed, "=</binary></FictionBook>", ""), Replaced(kWellFormed, picture, "")},
+  };
+  for (const Case& c : cases) {
+    auto twin = OpenFictionBook(c.twin);
+    ASSERT_TRUE(twin->document) << c.defect;
+    auto book = OpenFictionBook(c.bytes);
+    ASSERT_TRUE(book->document) << c.defect << ": " << (book->messages.empty() ? "" : ToUtf8(book->messages[0]));
+    EXPECT_TRUE(book->messages.empty()) << c.defect;
+    EXPECT_EQ(Shown(*book), Shown(*twin)) << c.defect;
+    const auto& binaries = book->Fb()->Tables().binaries;
+    const auto& twinBinaries = twin->Fb()->Tables().binaries;
+    EXPECT_EQ(binaries.Count() > 0 && binaries[0].runCount > 0, twinBinaries.Count() > 0 && twinBinaries[0].runCount > 0)
+        << c.defect;
+  }
+}
+
+TEST(WildBooks, NoBodyShowsTheDescription) {
+  const std::string description =
+      "<description><title-info><author><first-name>Ann</first-name></author><book-title>Tale</book-title>"
+      "<annotation><p>About the tale.</p></annotation></title-info></description>";
+  auto twin = OpenFictionBook(kWellFormed.substr(0, kWellFormed.find("<description>")) + description +
+                              "<body></body></FictionBook>");
+  auto book = OpenFictionBook(kWellFormed.substr(0, kWellFormed.find("<description>")) + description +
+                              "</FictionBook>");
+  ASSERT_TRUE(twin->document);
+  ASSERT_TRUE(book->document);
+  ASSERT_EQ(book->document->PartCount(), 1);
+  const std::vector<std::u16string> shown = twin->Texts(twin->document->PartCount() - 1);
+  EXPECT_EQ(book->Texts(0), shown);
+  EXPECT_EQ(book->document->PartLength(0), twin->document->PartLength(twin->document->PartCount() - 1));
+}
+
+// Text in a single-byte code page, through the code page's own table.
+std::string Encoded(const std::u16string& text, uint32_t id) {
+  char16_t table[256];
+  EXPECT_TRUE(SingleByteTable(FindCodePage(id), table));
+  std::string bytes;
+  for (char16_t c : text) {
+    int b = 0;
+    while (b < 256 && table[b] != c) ++b;
+    EXPECT_LT(b, 256) << static_cast<int>(c);
+    bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+TEST(WildBooks, OddEncodingDeclarations) {
+  const std::u16string book =
+      FromUtf8(kOpen) + u"<body><section><title><p>\u0413\u043B\u0430\u0432\u0430</p></title><p>" +
+      FromUtf8("Привет, мир! Это обычный русский текст, который написан для проверки кодировки.") +
+      u"</p></section></body></FictionBook>";
+  const std::u16string declaration = u"<?xml version=\"1.0\" encoding=\"";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+    uint32_t page;  // the code page the book is then read in; 0 for UTF-8
+  } cases[] = {
+      {"utf8", ToUtf8(declaration + u"utf8\"?>" + book), 0},
+      {"cp1251", Encoded(declaration + u"cp1251\"?>" + book, 1251), 1251},
+      {"win-1251", Encoded(declaration + u"win-1251\"?>" + book, 1251), 1251},
+      {"windows1251", Encoded(declaration + u"windows1251\"?>" + book, 1251), 1251},
+      {"koi8r", Encoded(declaration + u"koi8r\"?>" + book, 20866), 20866},
+      {"the UTF-8 mark under windows-1251", "\xEF\xBB\xBF" + ToUtf8(declaration + u"windows-1251\"?>" + book), 0},
+      {"windows-1251 under utf-8", Encoded(declaration + u"utf-8\"?>" + book, 1251), 1251},
+      {"windows-1251 taken for UTF-8", Encoded(book, 1251), 1251},
+      {"the UTF-8 mark under ISO-8859-1", "\xEF\xBB\xBF" + ToUtf8(declaration + u"ISO-8859-1\"?>" + book), 0},
+  };
+  testing::ContentsLog twinContents;
+  auto twin = OpenFictionBook(ToUtf8(declaration + u"utf-8\"?>" + book), -1, &twinContents);
+  ASSERT_TRUE(twin->document);
+  for (const Case& c : cases) {
+    testing::ContentsLog contents;
+    auto opened = OpenFictionBook(c.bytes, -1, &contents);
+    EXPECT_EQ(contents.entries, twinContents.entries) << c.defect;
+    ASSERT_TRUE(opened->document) << c.defect << ": " << (opened->messages.empty() ? "" : ToUtf8(opened->messages[0]));
+    EXPECT_EQ(Shown(*opened), Shown(*twin)) << c.defect;
+    EXPECT_EQ(opened->document->Encoding(), c.page ? FindCodePage(c.page) : -1) << c.defect;
+  }
+}
+
+}  // namespace
+}  // namespace korvo
