@@ -18,6 +18,7 @@
 #include "bookmarks/bookmark_store.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/colors_dialog.h"
+#include "dialogs/contents_dialog.h"
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
@@ -250,6 +251,12 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
     case command::kAbout:
       if (view_) RunAbout(this, *view_);
       return true;
+    case command::kContents:
+      if (view_) RunContents(this, *view_);
+      return true;
+    case command::kAddBookmark:
+      if (view_) RunAddBookmark(this, *view_, nullptr);
+      return true;
     case command::kExit: close(); return true;
     case command::kToolsMenu:
     case command::kOptionsMenu: ShowDropDown(id); return true;
@@ -284,6 +291,8 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case command::kGeneral:
     case command::kAbout: *enabled = view_ != nullptr; return true;
     case command::kFileFormat: *enabled = view_ && FileFormatAvailable(*view_); return true;
+    case command::kContents: *enabled = view_ && ContentsAvailable(*view_); return true;
+    case command::kAddBookmark: *enabled = view_ && AddBookmarkAvailable(*view_); return true;
     default: break;
   }
   if (id >= command::kFirstRecentFile && id < command::kFirstRecentFile + command::kRecentFileCount) {

@@ -645,7 +645,7 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   };
   EXPECT_EQ(items(frame->ToolsMenu()),
             (std::vector<std::string>{"Copy(off)", "-", "Find...(off)", "Find next(off)", "-", "Back(off)",
-                                      "Forward(off)", "-", "Add bookmark...(off)", "Contents...(off)", "-",
+                                      "Forward(off)", "-", "Add bookmark...", "Contents...(off)", "-",
                                       "Recent Files", "Open...", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());
   ASSERT_EQ(options.size(), 10u);
@@ -675,7 +675,7 @@ TEST_F(ReaderAppTest, SettingsItemsOpenTheirDialogsAndThePageFollows) {
   CTVFrame* frame = app_->Frame();
   const std::pair<uint32_t, const char*> items[] = {
       {command::kDisplay, "DisplayOptions"}, {command::kColors, "Colors"}, {command::kFileFormat, "FileFormat"},
-      {command::kGeneral, "GeneralOptions"}, {command::kAbout, "About"},
+      {command::kGeneral, "GeneralOptions"}, {command::kAbout, "About"}, {command::kAddBookmark, "AddBookmark"},
   };
   for (const auto& [id, name] : items) {
     bool enabled = false;

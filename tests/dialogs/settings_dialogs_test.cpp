@@ -37,6 +37,7 @@
 #include "platform/window.h"
 #include "support/gui_application.h"
 #include "support/modal_dialog.h"
+#include "support/dialog_stage.h"
 #include "support/picture_builder.h"
 #include "support/temp_dir.h"
 #include "view/reader_view.h"
@@ -44,8 +45,7 @@
 namespace korvo {
 namespace {
 
-using Action = std::function<void(QDialog&)>;
-using Strings = std::vector<std::string>;
+using namespace testing;  // the shared stage
 
 // A plain text of indented paragraphs, several pages long.
 std::string IndentedText() {
@@ -56,76 +56,6 @@ std::string IndentedText() {
   }
   return text;
 }
-
-void WhenShown(const Action& act) { testing::WhenDialogShown(act); }
-
-template <typename Widget>
-Widget* Control(QDialog& dialog, int id) {
-  auto* widget = dialog.findChild<Widget*>(ControlName(id));
-  EXPECT_NE(widget, nullptr) << "control " << id;
-  return widget;
-}
-
-void PressOk(QDialog& d) { QTest::mouseClick(Control<QPushButton>(d, kIdOkButton), Qt::LeftButton); }
-void PressCancel(QDialog& d) { QTest::mouseClick(Control<QPushButton>(d, kIdCancelButton), Qt::LeftButton); }
-void PressKey(QDialog& d, int key) {
-  QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
-  QTest::keyClick(target, Qt::Key(key));
-}
-void Type(QDialog& d, int id, const char* text) {
-  auto* field = Control<QSpinBox>(d, id);
-  field->setFocus();
-  field->selectAll();
-  QTest::keyClicks(field, QString::fromUtf8(text));
-}
-void Choose(QDialog& d, int id, int index) { Control<QComboBox>(d, id)->setCurrentIndex(index); }
-// A tap on the box itself, wherever the layout has stretched the control.
-void Click(QDialog& d, int id) {
-  QCheckBox* box = Control<QCheckBox>(d, id);
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-// A fresh store with a view showing a book on an offscreen window.
-class Stage {
- public:
-  explicit Stage(const std::string& bytes, const std::string& name = "book.txt", int width = 480, int height = 640,
-                 const std::function<void()>& beforeView = nullptr)
-      : host_(width, height) {
-    Book::SetRecordFactory(&BookmarkStore::Load);
-    if (beforeView) beforeView();
-    view_ = std::make_unique<ReaderView>(&host_);
-    view_->FirstShow();
-    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes)));
-    Paint();
-  }
-  ~Stage() {
-    view_.reset();
-    Book::SetRecordFactory(nullptr);
-  }
-  ReaderView& View() { return *view_; }
-  OffscreenHost& Host() { return host_; }
-  void Paint() {
-    host_.Invalidate(nullptr);
-    view_->OnPaint();
-  }
-
- private:
-  testing::TempRegistry registry_;  // first made, last gone: the view writes its record as it goes
-  testing::TempDir dir_;
-  OffscreenHost host_;
-  std::unique_ptr<ReaderView> view_;
-};
-
-// Every value of the section, in the order it was first written: "Name=value".
-Strings Written(const std::u16string& section) {
-  Strings out;
-  for (const Registry::Value& v : Settings::OpenSection(section).Values()) {
-    out.push_back(ToUtf8(v.name) + "=" +
-                  (v.isNumber ? std::to_string(static_cast<int32_t>(v.number)) : ToUtf8(v.text)));
-  }
-  return out;
-}
-Strings Parameters() { return Written(param::kSection); }
 
 const Strings kViewOptions = {"ShowProgress=1", "ProgressBar=5", "Columns=1", "RotateButtons=1", "AutoRepeatLimit=0"};
 
