@@ -22,6 +22,7 @@
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
+#include "dialogs/styles_dialog.h"
 #include "document/book.h"
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
@@ -251,6 +252,14 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
     case command::kAbout:
       if (view_) RunAbout(this, *view_);
       return true;
+    case command::kStyles:
+      if (view_) {
+        RunStyles(this, *view_, [](const StyleTable& table) {
+          table.Save();
+          return true;
+        });
+      }
+      return true;
     case command::kContents:
       if (view_) RunContents(this, *view_);
       return true;
@@ -289,6 +298,7 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case command::kDisplay:
     case command::kColors:
     case command::kGeneral:
+    case command::kStyles:
     case command::kAbout: *enabled = view_ != nullptr; return true;
     case command::kFileFormat: *enabled = view_ && FileFormatAvailable(*view_); return true;
     case command::kContents: *enabled = view_ && ContentsAvailable(*view_); return true;

@@ -131,6 +131,9 @@ class ReaderView {
   // The book's document was built again (another format or encoding): the page starts again
   // at the beginning of the book.
   void DocumentRebuilt();
+  // The book's document was built again with other element styles: the page is laid out
+  // again from its top.
+  void DocumentRestyled();
 
   Book* GetBook() const { return book_.get(); }
   LineFormatter* Formatter() const { return formatter_.get(); }
