@@ -15,8 +15,10 @@
 #include "app/message_box.h"
 #include "app/reader_app.h"
 #include "app/reader_widget.h"
+#include "app/virtual_key.h"
 #include "bookmarks/bookmark_store.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/buttons_dialog.h"
 #include "dialogs/colors_dialog.h"
 #include "dialogs/contents_dialog.h"
 #include "dialogs/display_options_dialog.h"
@@ -260,6 +262,7 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
         });
       }
       return true;
+    case command::kButtons: RunButtons(this, &VirtualKeyOf); return true;
     case command::kContents:
       if (view_) RunContents(this, *view_);
       return true;
@@ -291,6 +294,7 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       *checked = fullScreen_;
       return true;
     case command::kOpen:
+    case command::kButtons:
     case command::kExit:
     case command::kToolsMenu:
     case command::kOptionsMenu: *enabled = true; return true;

@@ -676,7 +676,7 @@ TEST_F(ReaderAppTest, SettingsItemsOpenTheirDialogsAndThePageFollows) {
   const std::pair<uint32_t, const char*> items[] = {
       {command::kDisplay, "DisplayOptions"}, {command::kColors, "Colors"}, {command::kFileFormat, "FileFormat"},
       {command::kGeneral, "GeneralOptions"}, {command::kAbout, "About"}, {command::kAddBookmark, "AddBookmark"},
-      {command::kStyles, "Styles"},
+      {command::kStyles, "Styles"}, {command::kButtons, "Buttons"},
   };
   for (const auto& [id, name] : items) {
     bool enabled = false;
