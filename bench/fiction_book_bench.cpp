@@ -25,9 +25,7 @@
 #include "fiction_book/xml_text.h"
 #include "generated_books.h"
 #include "platform/file.h"
-#include "platform/report_error.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "sources/byte_stream.h"
 #include "text/code_page.h"
@@ -157,17 +155,18 @@ bool BareExpatPass(const std::string& path) {
   auto file = std::make_unique<File>();
   if (!file->Open(FromUtf8(path))) return false;
   BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+  const uint32_t blockSize = reader.BlockSize();
   XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
   XML_SetUnknownEncodingHandler(parser, BareUnknownEncoding, nullptr);
   bool ok = true;
   for (;;) {
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(BlockSize));
-    const uint32_t n = reader.Read(buffer, BlockSize);
-    if (XML_ParseBuffer(parser, static_cast<int>(n), n < BlockSize) != XML_STATUS_OK) {
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(blockSize));
+    const uint32_t n = reader.Read(buffer, blockSize);
+    if (XML_ParseBuffer(parser, static_cast<int>(n), n < blockSize) != XML_STATUS_OK) {
       ok = false;
       break;
     }
-    if (n < BlockSize) break;
+    if (n < blockSize) break;
   }
   XML_ParserFree(parser);
   return ok;
@@ -252,12 +251,10 @@ void BM_FictionBookDeepNesting(benchmark::State& state) {
     std::fclose(f);
     written = true;
   }
-  SetErrorSink([](const std::u16string&) {});
   for (auto _ : state) {
     std::unique_ptr<Book> book = OpenBook(FromUtf8(path));
     if (book) state.SkipWithError("a million-deep book opened");
   }
-  SetErrorSink(ErrorSink());
 }
 BENCHMARK(BM_FictionBookDeepNesting)->Unit(benchmark::kMillisecond);
 

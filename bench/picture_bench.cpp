@@ -55,18 +55,18 @@ const std::string& RgbaPng() {
 
 void Decode(benchmark::State& state, const std::string& bytes, const char* mime, int32_t maxWidth,
             int32_t maxHeight) {
-  SetScreenPixelFormat(state.range(0) ? PixelFormat::Rgb565 : PixelFormat::Rgb888);
+  PictureOptions options;
+  options.pixelFormat = state.range(0) ? PixelFormat::Rgb565 : PixelFormat::Rgb888;
   int32_t width = 0, height = 0;
   for (auto _ : state) {
     testing::MemoryPictureSource source(bytes);
     PictureBitmap bitmap;
-    if (!DecodePicture(0xFFFFFF, mime, source, maxWidth, maxHeight, 0, &bitmap, &width, &height)) {
+    if (!DecodePicture(0xFFFFFF, mime, source, maxWidth, maxHeight, 0, options, &bitmap, &width, &height)) {
       state.SkipWithError("the picture did not decode");
       break;
     }
     benchmark::DoNotOptimize(bitmap.bits.data());
   }
-  SetScreenPixelFormat(PixelFormat::Rgb888);
   state.counters["width"] = width;
   state.counters["height"] = height;
   state.counters["file_KB"] = bytes.size() / 1024.0;

@@ -15,7 +15,6 @@
 
 #include "platform/file.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "sources/palm_doc_stream.h"
 #include "sources/tcr_stream.h"
@@ -151,12 +150,13 @@ void BM_ZipMemberThroughBufferedStream(benchmark::State& state) {
   double bareSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    auto archive = std::make_unique<ZipArchive>(OpenFile(in.zipPath));
-    if (!archive->ReadDirectory() || !archive->OpenMember(u"book.txt")) {
+    ZipArchive archive(OpenFile(in.zipPath), kZipNamesByHost);
+    std::unique_ptr<ZipMemberStream> member;
+    if (!archive.ReadDirectory() || !(member = archive.OpenMember(u"book.txt", kDefaultBlockSize))) {
       state.SkipWithError("archive does not open");
       return;
     }
-    BufferedStream reader(std::move(archive));
+    BufferedStream reader(std::move(member));
     if (ReadThrough(reader, buffer) != in.zipSize) state.SkipWithError("short member");
     const auto streamEnd = std::chrono::steady_clock::now();
     state.PauseTiming();
@@ -182,7 +182,7 @@ BENCHMARK(BM_ZipMemberBareInflate)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 template <typename Stream>
 void ReadBook(benchmark::State& state, const std::string& path, uint32_t size) {
-  BufferedStream reader(std::make_unique<Stream>(OpenFile(path)));
+  BufferedStream reader(std::make_unique<Stream>(std::make_unique<FileStream>(OpenFile(path))));
   std::vector<char> buffer(kReadSize);
   for (auto _ : state) {
     if (ReadThrough(reader, buffer) != size) state.SkipWithError("short book");
@@ -206,7 +206,7 @@ BENCHMARK(BM_TcrRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 template <typename Stream>
 void OpenBookStream(benchmark::State& state, const std::string& path, uint32_t size) {
   for (auto _ : state) {
-    Stream stream(OpenFile(path));
+    Stream stream(std::make_unique<FileStream>(OpenFile(path)));
     if (stream.Length() != size) state.SkipWithError("bad length");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);

@@ -51,7 +51,9 @@ std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16stri
   OpenSettings(options);  // without the store the book still opens, with default settings
   PrepareBooks(RecordAccess::ReadOnly);
   if (isatty(STDERR_FILENO)) {
-    Book::SetProgressFactory([](const std::u16string& name) { return std::make_unique<ConsoleLoadProgress>(name); });
+    ReaderBookOptions().progress = [](const std::u16string& name) {
+      return std::make_unique<ConsoleLoadProgress>(name);
+    };
   }
   *path = AbsolutePath(options.arguments.empty() ? std::string() : options.arguments[0]);
   return OpenConsoleBook(path);
@@ -63,7 +65,7 @@ void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   std::vector<std::u16string> members;
-  if (ListArchiveMembers(*path, &members)) {
+  if (ListArchiveMembers(*path, ReaderBookOptions(), &members)) {
     if (members.size() != 1) {
       const std::string archive = ToUtf8(*path);
       if (members.empty()) {
@@ -78,7 +80,7 @@ std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
     *path += u"/" + members.front();
   }
   std::u16string reason;
-  std::unique_ptr<Book> book = OpenBook(*path, &reason);
+  std::unique_ptr<Book> book = OpenReaderBook(*path, &reason);
   if (!book) std::fprintf(stderr, "%s\n", ToUtf8(CantOpenMessage(*path, reason)).c_str());
   return book;
 }

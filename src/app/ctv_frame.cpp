@@ -14,6 +14,7 @@
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/reader_app.h"
+#include "app/reader_setup.h"
 #include "app/reader_widget.h"
 #include "app/virtual_key.h"
 #include "bookmarks/bookmark_store.h"
@@ -244,6 +245,7 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       return true;
     case command::kColors:
       if (view_) RunColors(this, *view_);
+      ReaderBookOptions().pictures = ReadBookOptions(RecordAccess::ReadWrite).pictures;  // for the books opened later
       return true;
     case command::kFileFormat:
       if (view_) RunFileFormat(this, *view_);
@@ -256,10 +258,7 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       return true;
     case command::kStyles:
       if (view_) {
-        RunStyles(this, *view_, [](const StyleTable& table) {
-          table.Save();
-          return true;
-        });
+        RunStyles(this, *view_, &SaveElementStyles);
       }
       return true;
     case command::kButtons: RunButtons(this, &VirtualKeyOf); return true;
@@ -345,10 +344,10 @@ void CTVFrame::RunOpenDialog() {
 }
 
 std::unique_ptr<Book> CTVFrame::OpenWithQuotesRetry(std::u16string* path, std::u16string* reason) {
-  std::unique_ptr<Book> book = OpenBook(*path, reason);
+  std::unique_ptr<Book> book = OpenReaderBook(*path, reason);
   if (!book && Quoted(*path)) {
     *path = path->substr(1, path->size() - 2);
-    book = OpenBook(*path, reason);
+    book = OpenReaderBook(*path, reason);
   }
   return book;
 }
@@ -374,7 +373,7 @@ void CTVFrame::ShowBook(std::unique_ptr<Book> book, const std::u16string& path) 
 }
 
 bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
-  LoadStyles();
+  LoadElementStyles(TheStyleTable());
   std::u16string path = commandLine;
   const bool dictionaryMode = path == u"-d";
   if (dictionaryMode) path = u"NUL";
@@ -396,7 +395,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       return false;
     }
     std::u16string reason;
-    book = OpenBook(path, &reason);
+    book = OpenReaderBook(path, &reason);
     if (book) break;
     if (!quotesStripped && Quoted(path)) {
       quotesStripped = true;
@@ -457,7 +456,7 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   if (index >= recentFiles_.size()) return;
   const std::u16string path = recentFiles_[index];
   std::u16string reason;
-  std::unique_ptr<Book> book = OpenBook(path, &reason);
+  std::unique_ptr<Book> book = OpenReaderBook(path, &reason);
   if (!book) {
     ShowErrorBox(this, CantOpenMessage(path, reason));
     return;

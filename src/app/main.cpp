@@ -7,6 +7,7 @@
 
 #include "app/absolute_path.h"
 #include "app/console_modes.h"
+#include "app/dictionary_modes.h"
 #include "app/reader_app.h"
 #include "app/render_mode.h"
 #include "app/single_instance.h"
@@ -23,7 +24,12 @@ const char kUsage[] =
     "  --set SECTION NAME VALUE    write a setting (a decimal VALUE is a number)\n"
     "  --get SECTION NAME          print a setting\n"
     "  --render OUT.png [--size WxH] [--pages N] BOOK\n"
-    "                              paint the page after N page turns into a PNG\n";
+    "                              paint the page after N page turns into a PNG\n"
+    "  --make-dic OUT.dic [--locale NAME-or-LCID] SOURCE...\n"
+    "                              compile a dictionary from dictd (.index), StarDict (.ifo)\n"
+    "                              or tab-separated text (headword TAB article)\n"
+    "  --define WORD [--dictionary PATH]\n"
+    "                              print the article the look-up finds\n";
 
 const char kNoDisplay[] =
     "korvo-reader: no display to open the window on ($DISPLAY and $WAYLAND_DISPLAY are not set).\n"
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
     if (arg == "--registry" && i + 1 < argc) {
       options.registryPath = argv[++i];
     } else if (mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get" ||
-                               arg == "--render")) {
+                               arg == "--render" || arg == "--make-dic" || arg == "--define")) {
       mode = arg;
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
@@ -70,6 +76,8 @@ int main(int argc, char** argv) {
   if (mode == "--info") return korvo::RunInfo(options);
   if (mode == "--set") return korvo::RunSet(options);
   if (mode == "--get") return korvo::RunGet(options);
+  if (mode == "--make-dic") return korvo::RunMakeDictionary(options);
+  if (mode == "--define") return korvo::RunDefine(options);
   // Qt wants a private runtime folder; without one it warns and makes its own.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) {

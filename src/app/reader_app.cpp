@@ -70,7 +70,7 @@ ReaderApp::~ReaderApp() {
   signalNotifier_.reset();
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
   SetErrorSink(nullptr);
-  Book::SetProgressFactory(nullptr);
+  ReaderBookOptions().progress = nullptr;
   if (theApp == this) theApp = nullptr;
 }
 
@@ -130,7 +130,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   frame_ = std::make_unique<CTVFrame>(this);
   frame_->setWindowTitle(QStringLiteral("Korvo Reader"));
   frame_->RestoreGeometry();
-  LoadProgressDialog::Install(frame_.get());
+  ReaderBookOptions().progress = LoadProgressDialog::Factory(frame_.get());
   frame_->show();
   frame_->repaint();
   const std::u16string store = FromUtf8(registry.Path());

@@ -1,15 +1,22 @@
 #include "app/reader_setup.h"
 
 #include "document/book.h"
+#include "document/opener.h"
+#include "fiction_book/element_style.h"
 #include "fiction_book/fiction_book_format.h"
 #include "pictures/picture_formats.h"
 #include "plain_text/plain_text_format.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
+#include "platform/report_error.h"
 #include "platform/settings.h"
-#include "sources/block_size.h"
+#include "text/code_page.h"
 
 namespace korvo {
+
+namespace {
+constexpr char16_t kStylesSection[] = u"Styles";
+}  // namespace
 
 bool OpenSettingsStore(const std::string& registryPath) {
   const std::string location = Registry::Location(registryPath);
@@ -28,10 +35,48 @@ void RegisterBookFormats() {
   RegisterPlainTextFormats();  // takes any bytes, so it is asked last
 }
 
+BookOptions ReadBookOptions(RecordAccess records) {
+  BookOptions options;
+  options.records = records == RecordAccess::ReadOnly ? &BookmarkStore::LoadReadOnly : &BookmarkStore::Load;
+  options.blockSize = NormaliseFileBufSize(
+      static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, kDefaultBlockSize)));
+  // A name that names no code page leaves the choice to the archive, as an empty one does.
+  const std::u16string zipEncoding = Settings::GetString(param::kSection, param::kZipEncoding);
+  options.zipNameCodePage = zipEncoding.empty() ? kZipNamesByHost : FindCodePageByName(zipEncoding);
+  if (options.zipNameCodePage < 0) options.zipNameCodePage = kZipNamesByHost;
+  options.pictures.gamma = Settings::GetInt(param::kSection, param::kGamma, 2200000);
+  return options;
+}
+
+void LoadElementStyles(StyleTable& table) {
+  table.Load(nullptr, 0, [](const std::u16string& name) { return Settings::GetString(kStylesSection, name); });
+}
+
+bool SaveElementStyles(const StyleTable& table) {
+  bool written = true;
+  for (const auto& [name, value] : table.Overrides()) {
+    written = Settings::SetString(kStylesSection, name, value) && written;
+  }
+  return written;
+}
+
 void PrepareBooks(RecordAccess records) {
   RegisterBookFormats();
-  InitBlockSize(static_cast<uint32_t>(Settings::GetInt(param::kSection, param::kFileBufSize, 16384)));
-  Book::SetRecordFactory(records == RecordAccess::ReadOnly ? &BookmarkStore::LoadReadOnly : &BookmarkStore::Load);
+  LoadElementStyles(TheStyleTable());
+  ReaderBookOptions() = ReadBookOptions(records);
+}
+
+BookOptions& ReaderBookOptions() {
+  static BookOptions options;
+  return options;
+}
+
+std::unique_ptr<Book> OpenReaderBook(const std::u16string& path, std::u16string* reason) {
+  OpenReport report;
+  std::unique_ptr<Book> book = OpenBook(path, ReaderBookOptions(), &report);
+  for (const std::u16string& message : report.messages) ReportError(message);
+  if (reason) *reason = report.reason;
+  return book;
 }
 
 }  // namespace korvo

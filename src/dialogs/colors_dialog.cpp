@@ -149,7 +149,11 @@ bool ApplyColors(ReaderView& view, const ColorTable& working, int32_t gamma) {
     }
   }
   written = Settings::SetInt(param::kSection, param::kGamma, gamma) && written;
-  if (Book* book = view.GetBook(); book && book->MainDocument()) book->MainDocument()->DropPictures();
+  if (Book* book = view.GetBook()) {
+    PictureOptions pictures = book->Pictures();
+    pictures.gamma = gamma;
+    book->SetPictureOptions(pictures);
+  }
   view.ApplySettings(view.Display(), working);
   return written;
 }

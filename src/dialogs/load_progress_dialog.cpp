@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "document/book.h"
 
 namespace korvo {
 
@@ -51,11 +50,11 @@ void LoadProgressDialog::ShowText(const std::u16string& text) {
   text_->repaint();
 }
 
-void LoadProgressDialog::Install(QWidget* parent) {
+ProgressFactory LoadProgressDialog::Factory(QWidget* parent) {
   QPointer<QWidget> owner(parent);
-  Book::SetProgressFactory([owner](const std::u16string& name) -> std::unique_ptr<LoadProgress> {
+  return [owner](const std::u16string& name) -> std::unique_ptr<LoadProgress> {
     return std::make_unique<LoadProgressDialog>(name, owner.data());
-  });
+  };
 }
 
 }  // namespace korvo

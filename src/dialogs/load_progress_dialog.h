@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "document/book_options.h"
 #include "sources/load_progress_meter.h"
 
 class QDialog;
@@ -21,8 +22,8 @@ class LoadProgressDialog : public LoadProgressMeter {
 
   QDialog* Window() const { return dialog_.get(); }
 
-  // Makes every book load report through a dialog owned by `parent` (may be null).
-  static void Install(QWidget* parent);
+  // What makes every book load report through a dialog owned by `parent` (may be null).
+  static ProgressFactory Factory(QWidget* parent);
 
  protected:
   void SetRange(uint32_t total) override;

@@ -6,22 +6,9 @@
 
 namespace korvo {
 
-namespace {
-Book::RecordFactory& Records() {
-  static Book::RecordFactory factory;
-  return factory;
-}
-Book::ProgressFactory& Progresses() {
-  static Book::ProgressFactory factory;
-  return factory;
-}
-}  // namespace
-
-void Book::SetRecordFactory(RecordFactory factory) { Records() = std::move(factory); }
-void Book::SetProgressFactory(ProgressFactory factory) { Progresses() = std::move(factory); }
-
-Book::Book(std::unique_ptr<ByteStream> stream, const std::u16string& path) : path_(path) {
-  if (Records()) record_ = Records()(path);
+Book::Book(std::unique_ptr<ByteStream> stream, const std::u16string& path, const BookOptions& options)
+    : path_(path), progressFactory_(options.progress), pictures_(options.pictures) {
+  if (options.records) record_ = options.records(path);
   if (record_) {
     format_ = record_->Format();
     encoding_ = record_->Encoding();
@@ -77,17 +64,18 @@ bool Book::LookUpWord(const std::u16string& word, TextPosition* position) const 
 
 bool Book::BuildDocument(int32_t format, int32_t encoding, BookRecord* record) {
   std::unique_ptr<LoadProgress> progress;
-  if (Progresses()) progress = Progresses()(path_);
+  if (progressFactory_) progress = progressFactory_(path_);
   if (progress) progress->Start(reader_->Length());
   std::unique_ptr<Document> built;
   if (format < 0) {
     reader_->Seek(0);
-    built = CreateDocument(progress.get(), reader_.get(), SniffFormat(*reader_), encoding, record);
+    built = CreateDocument(progress.get(), reader_.get(), SniffFormat(*reader_), encoding, record, pictures_,
+                           &messages_);
   } else if (document_ && document_->Format() == format && encoding == encoding_) {
     format_ = format;
     return true;
   } else {
-    built = CreateDocument(progress.get(), reader_.get(), format, encoding, record);
+    built = CreateDocument(progress.get(), reader_.get(), format, encoding, record, pictures_, &messages_);
   }
   if (!built) return false;
   document_ = std::move(built);
@@ -100,9 +88,10 @@ bool Book::BuildDocument(int32_t format, int32_t encoding, BookRecord* record) {
 bool Book::RebuildDocument() {
   int32_t format = format_ >= 0 || !document_ ? format_ : document_->Format();
   std::unique_ptr<LoadProgress> progress;
-  if (Progresses()) progress = Progresses()(path_);
+  if (progressFactory_) progress = progressFactory_(path_);
   if (progress) progress->Start(reader_->Length());
-  std::unique_ptr<Document> built = CreateDocument(progress.get(), reader_.get(), format, encoding_, nullptr);
+  std::unique_ptr<Document> built =
+      CreateDocument(progress.get(), reader_.get(), format, encoding_, nullptr, pictures_, &messages_);
   if (!built) return false;
   document_ = std::move(built);
   return true;
@@ -110,6 +99,19 @@ bool Book::RebuildDocument() {
 
 bool Book::SavePosition(const TextPosition& position) {
   return !record_ || record_->SavePosition(position);
+}
+
+std::vector<std::u16string> Book::TakeMessages() {
+  std::vector<std::u16string> messages;
+  messages.swap(messages_);
+  return messages;
+}
+
+void Book::SetPictureOptions(const PictureOptions& options) {
+  pictures_ = options;
+  if (!document_) return;
+  document_->SetPictureOptions(options);
+  document_->DropPictures();
 }
 
 }  // namespace korvo

@@ -1,29 +1,24 @@
 #pragma once
 // One opened file: its buffered stream, its document, and the record that remembers it.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "document/book_options.h"
 #include "document/book_record.h"
 #include "document/document.h"
 
 namespace korvo {
 
-class ByteStream;
 class BufferedStream;
-class LoadProgress;
+class ByteStream;
 
 class Book {
  public:
-  using RecordFactory = std::function<std::unique_ptr<BookRecord>(const std::u16string& path)>;
-  using ProgressFactory = std::function<std::unique_ptr<LoadProgress>(const std::u16string& path)>;
-  // Set once by the program: where book records come from (none: a book remembers nothing)
-  // and what shows the progress of a long load (none: nothing is shown).
-  static void SetRecordFactory(RecordFactory factory);
-  static void SetProgressFactory(ProgressFactory factory);
-
-  Book(std::unique_ptr<ByteStream> stream, const std::u16string& path);
+  // The record comes from the options' record factory; every build of the document reports
+  // through their progress factory and decodes pictures as their picture options say.
+  Book(std::unique_ptr<ByteStream> stream, const std::u16string& path, const BookOptions& options);
   ~Book();
   Book(const Book&) = delete;
   Book& operator=(const Book&) = delete;
@@ -42,11 +37,17 @@ class Book {
   bool BuildDocument(int32_t format, int32_t encoding, BookRecord* record);
   bool RebuildDocument();
   bool SavePosition(const TextPosition& position);  // true when there is no record to write
+  // What the builds had to say (a file that is not well formed), oldest first, for the owner to
+  // show; taking them empties the list.
+  std::vector<std::u16string> TakeMessages();
 
   BufferedStream* Reader() const { return reader_.get(); }
   Document* MainDocument() const { return document_.get(); }
   BookRecord* Record() const { return record_.get(); }
   void SetDictionaryDocument(Document* document) { dictionaryDocument_ = document; }
+  // New gamma or pixel format: the pictures already decoded are dropped and decoded again.
+  void SetPictureOptions(const PictureOptions& options);
+  const PictureOptions& Pictures() const { return pictures_; }
   Document* DictionaryDocument() const { return dictionaryDocument_; }
   int32_t Format() const { return format_; }
   int32_t Encoding() const { return encoding_; }
@@ -60,6 +61,9 @@ class Book {
   int32_t encoding_ = -1;
   int32_t format_ = -1;
   std::u16string path_;
+  ProgressFactory progressFactory_;
+  PictureOptions pictures_;
+  std::vector<std::u16string> messages_;
 };
 
 }  // namespace korvo

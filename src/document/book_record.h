@@ -1,7 +1,7 @@
 #pragma once
 // What a book keeps about its file between runs: the chosen format and encoding, the
 // reading position and the bookmarks, plus the contents entries its document finds.
-// The store behind it lives in a higher layer and is plugged in with Book::SetRecordFactory.
+// The store behind it lives in a higher layer and is plugged in through BookOptions::records.
 #include <cstdint>
 
 #include "document/text_position.h"

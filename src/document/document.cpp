@@ -39,11 +39,16 @@ int32_t SniffFormat(BufferedStream& reader) {
 }
 
 std::unique_ptr<Document> CreateDocument(LoadProgress* progress, BufferedStream* reader, int32_t format,
-                                         int32_t encoding, BookRecord* record) {
+                                         int32_t encoding, BookRecord* record, const PictureOptions& pictures,
+                                         std::vector<std::u16string>* messages) {
   const FormatHandler* handler = format < 0 ? nullptr : FindFormat(format);
   if (!handler || !handler->create) return nullptr;
   reader->Seek(0);
-  return handler->create(progress, reader, std::make_unique<PrivateHeap>(), format, encoding, record);
+  std::vector<std::u16string> ignored;
+  std::unique_ptr<Document> document = handler->create(progress, reader, std::make_unique<PrivateHeap>(), format,
+                                                       encoding, record, messages ? messages : &ignored);
+  if (document) document->SetPictureOptions(pictures);
+  return document;
 }
 
 }  // namespace korvo

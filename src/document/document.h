@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/paragraph.h"
 #include "heap/private_heap.h"
@@ -29,6 +30,12 @@ enum FormatId : int32_t {
 };
 constexpr int32_t FormatCount = 5;  // only these can be chosen or stored for a file
 const char16_t* FormatName(int32_t id);
+
+// How pictures are made ready for the screen; the program fills it from its settings.
+struct PictureOptions {
+  int32_t gamma = 2200000;                        // "Gamma", in millionths
+  PixelFormat pixelFormat = PixelFormat::Rgb888;  // the screen's
+};
 
 // A picture ready for the page; the document owns and caches the bitmap.
 struct PictureInfo {
@@ -72,6 +79,8 @@ class Document {
   // What the text was read in, for the file report: the name of the code page `encoding`.
   virtual std::u16string EncodingName();
   void SetFormat(int32_t id) { format = id; }
+  // How the document's pictures are decoded from now on; those decoded before stay until dropped.
+  void SetPictureOptions(const PictureOptions& options) { pictureOptions = options; }
 
  protected:
   BufferedStream* reader;
@@ -80,6 +89,7 @@ class Document {
   LoadProgress* progress;  // valid while the document is built
   BookRecord* record;      // valid while the document is built
   std::unique_ptr<PrivateHeap> heap;
+  PictureOptions pictureOptions;
 };
 
 // Recognises the format from the first bytes of the stream, asking the registered formats in turn;
@@ -87,8 +97,11 @@ class Document {
 int32_t SniffFormat(BufferedStream& reader);
 
 // Builds a document of the given format; null when the format has no document or the build fails.
-// Read and memory failures raise their exceptions after the document's heap is freed.
+// What a failed build has to say (a file that is not well formed) is added to `messages` when
+// there are any. Read and memory failures raise their exceptions after the document's heap is freed.
 std::unique_ptr<Document> CreateDocument(LoadProgress* progress, BufferedStream* reader, int32_t format,
-                                         int32_t encoding, BookRecord* record);
+                                         int32_t encoding, BookRecord* record,
+                                         const PictureOptions& pictures = PictureOptions(),
+                                         std::vector<std::u16string>* messages = nullptr);
 
 }  // namespace korvo

@@ -13,10 +13,12 @@ namespace korvo {
 // The format id the first bytes of a file show (`length` of them, at most 2048), or
 // kFormatAuto when they are not of this format.
 using SniffFunction = int32_t (*)(const uint8_t* bytes, uint32_t length);
-// Builds the document; null when the file cannot be read as this format.
+// Builds the document; null when the file cannot be read as this format, with what there is
+// to say about it added to `messages` (never null).
 using CreateFunction = std::unique_ptr<Document> (*)(LoadProgress* progress, BufferedStream* reader,
                                                      std::unique_ptr<PrivateHeap> heap, int32_t format,
-                                                     int32_t encoding, BookRecord* record);
+                                                     int32_t encoding, BookRecord* record,
+                                                     std::vector<std::u16string>* messages);
 
 struct FormatHandler {
   int32_t id;

@@ -11,7 +11,7 @@ namespace korvo {
 namespace {
 
 // The stream of a path that runs into a ZIP archive, or null.
-std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path) {
+std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path, const BookOptions& options) {
   auto file = std::make_unique<File>();
   std::u16string prefix = path;
   for (;;) {
@@ -20,13 +20,30 @@ std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path) {
     prefix.erase(slash);
     if (file->Open(prefix)) break;
   }
-  auto archive = std::make_unique<ZipArchive>(std::move(file));
-  if (!archive->ReadDirectory()) return nullptr;
+  ZipArchive archive(std::move(file), options.zipNameCodePage);
+  if (!archive.ReadDirectory()) return nullptr;
   std::u16string rest = path.substr(prefix.size());  // starts with "/"
   size_t last = rest.rfind(u'/');
-  if (last != 0 && !archive->ChangeDirectory(rest.substr(0, last))) return nullptr;
-  if (!archive->OpenMember(rest.substr(last + 1))) return nullptr;
-  return archive;
+  if (last != 0 && !archive.ChangeDirectory(rest.substr(0, last))) return nullptr;
+  return archive.OpenMember(rest.substr(last + 1), options.blockSize);
+}
+
+// The stream of a file that opened, as its first bytes show it; a packed text whose table
+// does not read says so in `messages`.
+std::unique_ptr<ByteStream> FileSource(std::unique_ptr<File> file, const BookOptions& options,
+                                       std::vector<std::u16string>* messages) {
+  const bool palmDoc = PalmDocStream::IsPalmDoc(*file);
+  const bool tcr = !palmDoc && TcrStream::IsTcr(*file);
+  auto plain = std::make_unique<FileStream>(std::move(file), options.blockSize);
+  if (!palmDoc && !tcr) return plain;
+  std::unique_ptr<PackedStream> packed;
+  if (palmDoc) {
+    packed = std::make_unique<PalmDocStream>(std::move(plain));
+  } else {
+    packed = std::make_unique<TcrStream>(std::move(plain));
+  }
+  if (!packed->Message().empty()) messages->push_back(packed->Message());
+  return packed;
 }
 
 struct Folder {
@@ -46,10 +63,10 @@ Folder ListCurrentFolder(ZipArchive& archive, size_t prefixLength) {
   return folder;
 }
 
-bool ListMembers(const std::u16string& path, std::vector<std::u16string>* members) {
+bool ListMembers(const std::u16string& path, int32_t nameCodePage, std::vector<std::u16string>* members) {
   auto file = std::make_unique<File>();
   if (!file->Open(path)) return false;
-  ZipArchive archive(std::move(file));
+  ZipArchive archive(std::move(file), nameCodePage);
   if (!archive.ReadDirectory()) return false;
   // Walked without recursion: an archive may nest its folders as deep as its names allow.
   std::u16string prefix;
@@ -79,10 +96,10 @@ bool ListMembers(const std::u16string& path, std::vector<std::u16string>* member
 
 }  // namespace
 
-bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>* members) {
+bool ListArchiveMembers(const std::u16string& path, const BookOptions& options, std::vector<std::u16string>* members) {
   if (path == u"NUL") return false;
   try {
-    return ListMembers(path, members);
+    return ListMembers(path, options.zipNameCodePage, members);
   } catch (...) {
     // A failed read or exhausted memory: not an archive to list; opening it fails the same way.
     members->clear();
@@ -90,33 +107,31 @@ bool ListArchiveMembers(const std::u16string& path, std::vector<std::u16string>*
   }
 }
 
-std::unique_ptr<Book> OpenBook(const std::u16string& path, std::u16string* reason) {
-  if (reason) reason->clear();
+std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& options, OpenReport* report) {
+  OpenReport ignored;
+  if (!report) report = &ignored;
+  report->reason.clear();
+  report->messages.clear();
   std::unique_ptr<ByteStream> source;
   try {
     if (path == u"NUL") {
-      source = std::make_unique<NullStream>();
+      source = std::make_unique<NullStream>(options.blockSize);
     } else {
       auto file = std::make_unique<File>();
       if (file->Open(path)) {
         if (file->Length() > kLongestStream) {
           // Shown cut short, the book would look whole; it is refused instead.
-          if (reason) *reason = u"larger than 4 GiB";
+          report->reason = u"larger than 4 GiB";
           return nullptr;
         }
-        if (PalmDocStream::IsPalmDoc(*file)) {
-          source = std::make_unique<PalmDocStream>(std::move(file));
-        } else if (TcrStream::IsTcr(*file)) {
-          source = std::make_unique<TcrStream>(std::move(file));
-        } else {
-          source = std::make_unique<FileStream>(std::move(file));
-        }
+        source = FileSource(std::move(file), options, &report->messages);
       } else {
-        source = OpenArchiveMember(path);
+        source = OpenArchiveMember(path, options);
       }
     }
     if (!source) return nullptr;
-    auto book = std::make_unique<Book>(std::move(source), path);
+    auto book = std::make_unique<Book>(std::move(source), path, options);
+    for (std::u16string& message : book->TakeMessages()) report->messages.push_back(std::move(message));
     if (!book->Reader() || !book->MainDocument()) return nullptr;
     return book;
   } catch (...) {

@@ -21,9 +21,10 @@ inline uint64_t SumBytes(uint64_t counters) {
   return (lanes * 0x0001000100010001ull) >> 48;
 }
 
-// Bytes are looked at eight at a time: a byte is text above 0x20 (white space below is the
-// same in every encoding read here byte by byte); in UTF-8 a character starts at every byte
-// that is not a continuation byte, and a four-byte character takes two units.
+// What the walk of text/shown_text.h counts, soft hyphens counted, with bytes looked at eight
+// at a time: a byte is text above 0x20 (white space below is the same in every encoding read
+// here byte by byte); in UTF-8 a character starts at every byte that is not a continuation
+// byte, and a four-byte character takes two units.
 template <bool kUtf8>
 ShownText MeasureBytes(const uint8_t* s, uint32_t n) {
   ShownText shown;
@@ -55,46 +56,32 @@ ShownText MeasureBytes(const uint8_t* s, uint32_t n) {
   }
   for (; i < n; ++i) {
     const uint8_t b = s[i];
-    const uint64_t text = b > 0x20 ? 0x80 : 0;
+    const uint64_t text = IsWhiteSpace(b) ? 0 : 0x80;
     units += kUtf8 ? (text != 0) & ((b & 0xC0) != 0x80) : text != 0;
     if (kUtf8) units += b >= 0xF0;
     words += (text & ~previousText) != 0;
     previousText = text;
   }
   shown.length = words ? static_cast<uint32_t>(units + words - 1) : 0;
-  shown.leadingWhite = s[0] <= 0x20;
-  shown.trailingWhite = s[n - 1] <= 0x20;
+  shown.leadingWhite = IsWhiteSpace(s[0]);
+  shown.trailingWhite = IsWhiteSpace(s[n - 1]);
   return shown;
 }
 
 ShownText MeasureUnits(const XmlText& text, const uint8_t* s, uint32_t n) {
   // UTF-16, or a byte map whose white space is not where ASCII has it: character by character.
   char16_t units[256];
-  ShownText shown;
-  uint32_t count = 0;
-  uint32_t words = 0;
-  bool previousText = false;
-  bool first = true;
-  bool lastWhite = false;
+  ShownCount count;
+  ShownWalk<SoftHyphens::kCounted, ShownCount> walk(count);
   for (uint32_t at = 0; at < n;) {
     const uint32_t step = n - at < 256 ? n - at : 256;
     const uint32_t got = text.DecodePlain(s + at, step, units, 256);
     if (got == 0) break;
-    for (uint32_t k = 0; k < got; ++k) {
-      const bool isText = units[k] > 0x20;
-      if (first) shown.leadingWhite = !isText;
-      first = false;
-      count += isText;
-      words += isText && !previousText;
-      previousText = isText;
-      lastWhite = !isText;
-    }
+    walk.Walk(units, got);
     // A wide encoding decodes two bytes a unit; a byte map one.
     at += text.Encoding() == XmlEncoding::kUtf16Le || text.Encoding() == XmlEncoding::kUtf16Be ? 2 * got : got;
   }
-  shown.length = words ? count + words - 1 : 0;
-  shown.trailingWhite = lastWhite;
-  return shown;
+  return ShownText{count.length, walk.LeadingWhite(), walk.TrailingWhite()};
 }
 
 // The first line break or (outside CDATA) "&" at or after `start`, else `end`; eight bytes
@@ -118,8 +105,8 @@ uint32_t FindBreak(const uint8_t* bytes, uint32_t start, uint32_t end, bool cdat
 }
 
 // Finds where a run of characters ends (a line break or, outside CDATA, "&") and measures
-// it in the same pass: the common case, a paragraph's text, is looked at once, sixteen
-// bytes at a time where the processor has SSE2, else eight.
+// it in the same pass, as MeasureBytes does: the common case, a paragraph's text, is looked
+// at once, sixteen bytes at a time where the processor has SSE2, else eight.
 template <bool kUtf8>
 uint32_t ScanCharacters(const uint8_t* s, uint32_t start, uint32_t end, bool cdata, ShownText* shown) {
   uint64_t units = 0;
@@ -269,7 +256,7 @@ uint32_t ScanCharacters(const uint8_t* s, uint32_t start, uint32_t end, bool cda
         stop = i;
         break;
       }
-      const uint32_t text = b > 0x20;
+      const uint32_t text = !IsWhiteSpace(b);
       units += kUtf8 ? text & ((b & 0xC0) != 0x80) : text;
       if (kUtf8) units += b >= 0xF0;
       words += text & !previousText;
@@ -277,8 +264,8 @@ uint32_t ScanCharacters(const uint8_t* s, uint32_t start, uint32_t end, bool cda
     }
   }
   shown->length = words ? static_cast<uint32_t>(units + words - 1) : 0;
-  shown->leadingWhite = stop > start && s[start] <= 0x20;
-  shown->trailingWhite = stop > start && s[stop - 1] <= 0x20;
+  shown->leadingWhite = stop > start && IsWhiteSpace(s[start]);
+  shown->trailingWhite = stop > start && IsWhiteSpace(s[stop - 1]);
   return stop;
 }
 

@@ -5,16 +5,11 @@
 #include <cstdint>
 
 #include "fiction_book/xml_text.h"
+#include "text/shown_text.h"
 
 namespace korvo {
 
-// How a piece of text shows: its length with no white space (U+0000..U+0020) at either end
-// and one space for every inner run of it, in UTF-16 units.
-struct ShownText {
-  uint32_t length = 0;
-  bool leadingWhite = false;
-  bool trailingWhite = false;
-};
+// How a piece of text shows, soft hyphens counted (SoftHyphens::kCounted).
 ShownText MeasureUtf8(const uint8_t* bytes, uint32_t count);
 // The bytes in the file's encoding.
 ShownText Measure(const XmlText& text, const uint8_t* bytes, uint32_t count);

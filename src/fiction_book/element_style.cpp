@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "text/scan_format.h"
-#include "platform/settings.h"
 #include "platform/utf.h"
 
 namespace korvo {
@@ -13,7 +12,6 @@ const char16_t kFictionBookNamespace[] = u"http://www.gribuser.ru/xml/fictionboo
 
 namespace {
 
-constexpr char16_t kSection[] = u"Styles";
 constexpr uint32_t kMaxNameLength = 84;
 constexpr const char* kLineFormat =
     "%S %-100,100,127d %c %c %c %0,8,127d %c %-100,100,127d %-100,100,127d %-100,100,127d %S %S";
@@ -91,7 +89,7 @@ void StyleTable::ReadLine(const char16_t* line, uint32_t length) {
   styles_.push_back(std::move(style));
 }
 
-void StyleTable::Load(const char16_t* text, uint32_t units) {
+void StyleTable::Load(const char16_t* text, uint32_t units, const OverrideLookup& lookup) {
   styles_.clear();
   index_.reset();
   heap_ = std::make_unique<PrivateHeap>(65536);
@@ -112,9 +110,10 @@ void StyleTable::Load(const char16_t* text, uint32_t units) {
     while (at < units && (text[at] == u'\r' || text[at] == u'\n')) ++at;
   }
 
+  if (!lookup) return;
   for (ElementStyle& style : styles_) {
     if (style.name.empty() || style.name[0] == u'*') continue;
-    std::u16string value = Settings::GetString(kSection, style.name);
+    std::u16string value = lookup(style.name);
     int32_t v[9];
     int stored = 0;
     if (ScanFormat(value.data(), static_cast<uint32_t>(value.size()), kValueFormat, nullptr, &stored, &v[0], &v[1],
@@ -134,14 +133,16 @@ void StyleTable::Load(const char16_t* text, uint32_t units) {
   }
 }
 
-void StyleTable::Save() const {
+std::vector<std::pair<std::u16string, std::u16string>> StyleTable::Overrides() const {
+  std::vector<std::pair<std::u16string, std::u16string>> overrides;
   for (const ElementStyle& style : styles_) {
     if (style.name.empty() || style.name[0] == u'*') continue;
-    Settings::SetString(kSection, style.name,
-                        FormatText(kValueFormat, style.sizeDelta, style.bold, style.italic, style.underline,
-                                   style.colour, static_cast<uint8_t>(style.align), style.leftIndent,
-                                   style.rightIndent, style.firstIndent));
+    overrides.emplace_back(style.name,
+                           FormatText(kValueFormat, style.sizeDelta, style.bold, style.italic, style.underline,
+                                      style.colour, static_cast<uint8_t>(style.align), style.leftIndent,
+                                      style.rightIndent, style.firstIndent));
   }
+  return overrides;
 }
 
 const ElementStyle& StyleTable::Find(const char16_t* name) const {
@@ -156,8 +157,6 @@ StyleTable& TheStyleTable() {
   return table;
 }
 
-void LoadStyles() { TheStyleTable().Load(); }
-void SaveStyles() { TheStyleTable().Save(); }
 const ElementStyle& FindStyle(const char16_t* name) { return TheStyleTable().Find(name); }
 
 }  // namespace korvo

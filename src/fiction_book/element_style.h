@@ -1,9 +1,12 @@
 #pragma once
 // How each FictionBook element looks and what it means to the parser: the process-wide
-// table of element styles, built from the program's own table and the user's "Styles".
+// table of element styles, built from the program's own table and the user's overrides
+// (which the program keeps in "Styles").
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "heap/private_heap.h"
@@ -63,9 +66,14 @@ class StyleTable {
   StyleTable(const StyleTable&) = delete;
   StyleTable& operator=(const StyleTable&) = delete;
 
-  // Builds the table from `text` (the built-in one when null), then applies "Styles".
-  void Load(const char16_t* text = nullptr, uint32_t units = 0);
-  void Save() const;
+  // The user's value for a style, by the style's name ("Title"); empty when there is none.
+  using OverrideLookup = std::function<std::u16string(const std::u16string& name)>;
+
+  // Builds the table from `text` (the built-in one when null), then applies the overrides
+  // `lookup` finds: "size,bold,italic,underline,colour,align,left,right,first", nine numbers.
+  void Load(const char16_t* text = nullptr, uint32_t units = 0, const OverrideLookup& lookup = nullptr);
+  // Every style's values as an override to keep, {name, value}, in the table's order.
+  std::vector<std::pair<std::u16string, std::u16string>> Overrides() const;
   // Record 0 (no formatting, no meaning) when the name is null or unknown.
   const ElementStyle& Find(const char16_t* name) const;
   bool Loaded() const { return loaded_; }
@@ -84,11 +92,9 @@ class StyleTable {
   bool loaded_ = false;
 };
 
-// The one table of the process. It is loaded at start-up; a parse that finds it never
-// loaded loads it first.
+// The one table of the process. The program loads it at start-up, with the user's overrides;
+// a parse that finds it never loaded loads the built-in table.
 StyleTable& TheStyleTable();
-void LoadStyles();
-void SaveStyles();
 const ElementStyle& FindStyle(const char16_t* name);
 
 }  // namespace korvo

@@ -7,11 +7,58 @@
 #include "pictures/picture_decoder.h"
 #include "platform/utf.h"
 #include "sources/buffered_stream.h"
+#include "text/shown_text.h"
 
 namespace korvo {
 
 namespace {
-constexpr char16_t kSoftHyphen = 0x00AD;
+
+// Writes a paragraph's runs. A soft hyphen writes nothing and lets a line break before the next
+// character, wherever it came from (the file's text, a character reference, a run of its own);
+// white space or a picture after it cancels it.
+struct RunWriter {
+  char16_t* text;
+  uint16_t* attrs;
+  uint32_t length;
+  uint32_t written = 0;
+  uint16_t attrWord = 0;  // of the run being written
+  bool hyphen = false;    // a soft hyphen waits for the next character
+
+  void Put(char16_t c, uint16_t a) {
+    if (written < length) {
+      text[written] = c;
+      const bool marked = hyphen && !IsWhiteSpace(c) && !(a & attr::kPicture);
+      attrs[written] = marked ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
+      ++written;
+    }
+    hyphen = false;
+  }
+  // A run kept in memory holds its text as shown, but for the soft hyphens.
+  void PutKept(char16_t c) {
+    if (c == kSoftHyphen) {
+      SoftHyphen();
+    } else {
+      Put(c, attrWord);
+    }
+  }
+
+  // What the walk over a file run's text writes; it never writes to a full paragraph.
+  bool Full() const { return written >= length; }
+  void Show(char16_t c) {
+    uint16_t a = attrWord;
+    if (hyphen) {
+      hyphen = false;
+      if (!(a & attr::kPicture)) a |= attr::kHyphenPoint;
+    }
+    text[written] = c;
+    attrs[written] = a;
+    ++written;
+  }
+  void Space() { Put(u' ', attrWord); }
+  void SoftHyphen() { hyphen = written > 0 && text[written - 1] != u' '; }
+  void WhiteSpace() { hyphen = false; }
+};
+
 }  // namespace
 
 FictionBookDocument::FictionBookDocument(LoadProgress* progress, BufferedStream* reader,
@@ -23,7 +70,7 @@ FictionBookDocument::FictionBookDocument(LoadProgress* progress, BufferedStream*
 
 FictionBookDocument::~FictionBookDocument() { pictures_.Drop(); }
 
-bool FictionBookDocument::Load(int32_t encoding) {
+bool FictionBookDocument::Load(int32_t encoding, std::u16string* message) {
   this->encoding = -1;
   bool loaded;
   {
@@ -31,6 +78,7 @@ bool FictionBookDocument::Load(int32_t encoding) {
     int32_t used = -1;
     loaded = parser.Parse(encoding, &used);
     this->encoding = used;
+    if (!loaded) *message = parser.Message();
   }
   progress = nullptr;
   record = nullptr;
@@ -185,79 +233,36 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
     }
   }
 
-  char16_t* text = out.text.Data();
-  uint16_t* attrs = out.attrs.Data();
-  uint32_t written = 0;
-  // A soft hyphen writes nothing and lets a line break before the next character, wherever it
-  // came from (the file's text, a character reference, a run of its own). One that follows
-  // white space goes with it, and white space or a picture after it cancels it.
-  bool hyphen = false;
-  auto afterText = [&] { return written > 0 && text[written - 1] != u' '; };
-  auto put = [&](char16_t c, uint16_t a) {
-    if (written < length) {
-      text[written] = c;
-      attrs[written] = hyphen && c > 0x20 && !(a & attr::kPicture) ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
-      ++written;
-    }
-    hyphen = false;
-  };
-  auto putText = [&](char16_t c, uint16_t a) {
-    if (c == kSoftHyphen) {
-      hyphen = afterText();
-    } else {
-      put(c, a);
-    }
-  };
+  RunWriter writer{out.text.Data(), out.attrs.Data(), length};
   uint32_t pictureRef = links;
-  for (uint32_t i = firstRun; i < endRun && written < length; ++i) {
+  for (uint32_t i = firstRun; i < endRun && !writer.Full(); ++i) {
     const TextRun run = tables_.runs[i];
     const uint16_t a = static_cast<uint16_t>(run.attrWord & run::kAttrMask);
-    if (run.attrWord & run::kSpaceBefore) put(u' ', a);
+    writer.attrWord = a;
+    if (run.attrWord & run::kSpaceBefore) writer.Put(u' ', a);
     if (run.attrWord & run::kPicture) {
       const char16_t* id = run.source < tables_.pictureNames.Count() ? tables_.pictureNames[run.source] : u"";
       out.refs[pictureRef] = Reference{0, 0, id};
-      put(static_cast<char16_t>(pictureRef++), a);
+      writer.Put(static_cast<char16_t>(pictureRef++), a);
     } else if (run.attrWord & run::kInline) {
-      putText(static_cast<char16_t>(run.source), a);
-      if (run.length > 1) putText(static_cast<char16_t>(run.source >> 16), a);
+      writer.PutKept(static_cast<char16_t>(run.source));
+      if (run.length > 1) writer.PutKept(static_cast<char16_t>(run.source >> 16));
     } else if (run.attrWord & run::kPooled) {
       if (run.source < tables_.pooledTexts.Count()) {
         const char16_t* pooled = tables_.pooledTexts[run.source];
-        for (uint32_t k = 0; k < run.length; ++k) putText(pooled[k], a);
+        for (uint32_t k = 0; k < run.length; ++k) writer.PutKept(pooled[k]);
       }
     } else {
       const int32_t n = DecodeFileRun(run);
       if (n < 0) break;
-      const char16_t* u = units_.data();
-      int32_t k = 0;
-      bool wrote = false;
-      bool gap = false;
-      while (k < n && written < length) {
-        const char16_t c = u[k++];
-        if (c <= 0x20) {
-          gap = true;  // soft hyphens inside white space go with it
-          hyphen = false;
-        } else if (c == kSoftHyphen) {
-          hyphen = !gap && afterText();
-        } else {
-          if (gap && wrote) put(u' ', a);
-          gap = false;
-          wrote = true;
-          put(c, a);
-          // The rest of the word, as long as nothing needs looking at.
-          while (k < n && written < length && u[k] > 0x20 && u[k] != kSoftHyphen) {
-            text[written] = u[k++];
-            attrs[written++] = a;
-          }
-        }
-      }
+      WalkShown<SoftHyphens::kHidden>(units_.data(), static_cast<uint32_t>(n), writer);
     }
-    if (run.attrWord & run::kSpaceAfter) put(u' ', a);
+    if (run.attrWord & run::kSpaceAfter) writer.Put(u' ', a);
   }
   // Unwritten characters (soft hyphens counted by the parse, unreadable runs) are spaces.
-  for (; written < length; ++written) {
-    text[written] = u' ';
-    attrs[written] = 0;
+  for (uint32_t k = writer.written; k < length; ++k) {
+    out.text[k] = u' ';
+    out.attrs[k] = 0;
   }
   // Picture references whose run was not reached still name a picture.
   for (; pictureRef < links + pictures; ++pictureRef) out.refs[pictureRef] = Reference{0, 0, u""};
@@ -315,8 +320,8 @@ bool FictionBookDocument::GetPicture(const char16_t* name, uint32_t background, 
     Base64Reader source(this, binary.firstRun, binary.firstRun + binary.runCount);
     std::string mimeType = ToUtf8(binary.contentType);
     if (mimeType == "image/jpg") mimeType = "image/jpeg";  // a common misspelling in real books
-    return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, bitmap, width,
-                         height);
+    return DecodePicture(background, mimeType.c_str(), source, maxWidth, maxHeight, orientation, pictureOptions,
+                         bitmap, width, height);
   };
   return pictures_.Get(name, maxWidth, maxHeight, orientation, decode, out);
 }

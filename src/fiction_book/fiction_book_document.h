@@ -20,8 +20,9 @@ class FictionBookDocument : public Document {
                       int32_t format, int32_t encoding, BookRecord* record);
   ~FictionBookDocument() override;
 
-  // Parses the file; `encoding` is a code page index or -1. False once the message is shown.
-  bool Load(int32_t encoding);
+  // Parses the file; `encoding` is a code page index or -1. False when the file is no book,
+  // with the reason in `message` when there is one.
+  bool Load(int32_t encoding, std::u16string* message);
 
   Paragraph GetParagraph(int32_t part, int32_t index) override;
   int32_t ParagraphCount(int32_t part) override;

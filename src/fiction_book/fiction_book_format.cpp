@@ -34,10 +34,14 @@ int32_t SniffFictionBook(const uint8_t* bytes, uint32_t n) {
 
 std::unique_ptr<Document> CreateFictionBook(LoadProgress* progress, BufferedStream* reader,
                                             std::unique_ptr<PrivateHeap> heap, int32_t format, int32_t encoding,
-                                            BookRecord* record) {
+                                            BookRecord* record, std::vector<std::u16string>* messages) {
   auto document = std::make_unique<FictionBookDocument>(progress, reader, std::move(heap), format, encoding, record);
   document->SetFormat(kFormatXml);
-  if (!document->Load(encoding)) return nullptr;
+  std::u16string message;
+  if (!document->Load(encoding, &message)) {
+    if (!message.empty()) messages->push_back(message);
+    return nullptr;
+  }
   return document;
 }
 

@@ -6,12 +6,11 @@
 #include "fiction_book/expat_heap.h"
 #include "heap/private_heap.h"
 #include "fiction_book/style_cache.h"
-#include "platform/report_error.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "sources/load_progress.h"
 #include "text/code_page.h"
+#include "text/shown_text.h"
 #include "text/utf8_decoder.h"
 
 #if !defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
@@ -48,20 +47,21 @@ void ToUtf16(const char* text, size_t length, std::u16string* out) {
   out->resize(n);
 }
 
-// The shown text itself, for runs kept in memory: white space collapsed and trimmed.
+// The shown text itself, for runs kept in memory; their soft hyphens stay in it, to be
+// counted as the scan counts them and hidden when the paragraph is rebuilt.
+struct CollapsedWriter {
+  std::u16string* out;
+  bool Full() const { return false; }
+  void Show(char16_t c) { out->push_back(c); }
+  void Space() { out->push_back(u' '); }
+  void SoftHyphen() {}
+  void WhiteSpace() {}
+};
+
 void Collapse(const char16_t* text, size_t length, std::u16string* out) {
   out->clear();
-  bool gap = false;
-  for (size_t i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    if (c <= 0x20) {
-      gap = !out->empty();
-      continue;
-    }
-    if (gap) out->push_back(u' ');
-    gap = false;
-    out->push_back(c);
-  }
+  CollapsedWriter writer{out};
+  WalkShown<SoftHyphens::kCounted>(text, static_cast<uint32_t>(length), writer);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ FictionBookParser::FictionBookParser(FictionBookTables* tables, XmlText* text, P
       record_(record),
       documentStyles_(heap),
       stylesheet_(&documentStyles_) {
-  if (!TheStyleTable().Loaded()) LoadStyles();
+  if (!TheStyleTable().Loaded()) TheStyleTable().Load();
   styles_ = std::make_unique<StyleCache>();
   linkStyle_ = &FindStyle(u"|>link");
   footnoteStyle_ = &FindStyle(u"|>footnote");
@@ -114,15 +114,16 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
   XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
 #endif
 
+  const uint32_t blockSize = reader_->BlockSize();
   uint64_t position = 0;
   for (;;) {
-    void* buffer = XML_GetBuffer(parser_, static_cast<int>(BlockSize));
+    void* buffer = XML_GetBuffer(parser_, static_cast<int>(blockSize));
     if (!buffer) {
-      ReportError(u"XML parser: Out of memory");
+      message_ = u"XML parser: Out of memory";
       return false;
     }
     reader_->Seek(static_cast<uint32_t>(position));
-    const uint32_t n = reader_->Read(buffer, BlockSize);
+    const uint32_t n = reader_->Read(buffer, blockSize);
     if (position == 0) {
       // With the forced name and the declaration, they tell which encoding expat reads in.
       std::memcpy(head_, buffer, n < sizeof head_ ? n : sizeof head_);
@@ -132,7 +133,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
     fedStart_ = position;
     fedCount_ = n;
     position += n;
-    const bool final = n < BlockSize;
+    const bool final = n < blockSize;
     const XML_Status status = XML_ParseBuffer(parser_, static_cast<int>(n), final);
     if (failure_) std::rethrow_exception(failure_);
     if (abandoned_) return false;
@@ -140,7 +141,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
       const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
       const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
       const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
-      ReportError(FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1));
+      message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
       return false;
     }
     if (final) break;
@@ -226,7 +227,7 @@ const char16_t* FictionBookParser::Pool(const char* utf8) {
 void FictionBookParser::CheckRoot(const char* name) {
   rootSeen_ = true;
   if (std::strcmp(name, kRoot) != 0) {
-    ReportError(u"Not a FictionBook2 document");
+    message_ = u"Not a FictionBook2 document";
     abandoned_ = true;
     XML_StopParser(parser_, XML_FALSE);
     return;
@@ -639,10 +640,7 @@ void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
     } else {
       t.characters = piece.characters;
       t.characterCount = piece.characterCount;
-      bool text = false;
-      for (uint32_t i = 0; i < piece.characterCount; ++i) text = text || piece.characters[i] > 0x20;
-      t.shown.length = text ? piece.characterCount : 0;
-      t.shown.leadingWhite = t.shown.trailingWhite = !text;
+      t.shown = MeasureShown<SoftHyphens::kCounted>(piece.characters, piece.characterCount);
     }
     if (paragraphOpen_) ParagraphText(t);
     if (stylesheetDepth_ > 0) {

@@ -38,10 +38,12 @@ class FictionBookParser {
   FictionBookParser& operator=(const FictionBookParser&) = delete;
 
   // Parses the whole stream from its start; `encoding` is a code page index or -1. False
-  // once the message is shown. `encodingUsed` receives the code page the file was read in
-  // through a byte map, or -1 when expat decoded it by itself. Memory and read failures
-  // raise their exceptions.
+  // when the file is no book, with Message() saying why. `encodingUsed` receives the code
+  // page the file was read in through a byte map, or -1 when expat decoded it by itself.
+  // Memory and read failures raise their exceptions.
   bool Parse(int32_t encoding, int32_t* encodingUsed);
+  // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
+  const std::u16string& Message() const { return message_; }
 
  private:
   // One piece of character data as the paragraph logic sees it.
@@ -119,6 +121,7 @@ class FictionBookParser {
   // What the parse has found out beyond the tables.
   bool abandoned_ = false;
   std::exception_ptr failure_;
+  std::u16string message_;
   int32_t mapEncoding_ = -1;
   std::string declaredEncoding_;
   bool declared_ = false;

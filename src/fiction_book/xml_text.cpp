@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "text/code_page.h"
+#include "text/shown_text.h"
 #include "text/utf8_decoder.h"
 
 namespace korvo {
@@ -88,7 +89,7 @@ void XmlText::SetByteMap(const char16_t* table) {
   encoding_ = XmlEncoding::kByteMap;
   std::memcpy(map_, table, sizeof map_);
   asciiWhiteSpace_ = true;
-  for (int b = 0; b < 256; ++b) asciiWhiteSpace_ = asciiWhiteSpace_ && ((map_[b] <= 0x20) == (b <= 0x20));
+  for (int b = 0; b < 256; ++b) asciiWhiteSpace_ = asciiWhiteSpace_ && IsWhiteSpace(map_[b]) == IsWhiteSpace(b);
 }
 
 bool XmlText::IsExpatEncoding(const char* name) {

@@ -47,8 +47,8 @@ bool ImageDocument::GetPicture(const char16_t* name, uint32_t background, int32_
     int32_t width = 0;
     int32_t height = 0;
     reader->Seek(0);
-    if (!DecodePicture(background, MimeType(), *this, maxWidth, maxHeight, orientation, bitmap.get(), &width,
-                       &height)) {
+    if (!DecodePicture(background, MimeType(), *this, maxWidth, maxHeight, orientation, pictureOptions, bitmap.get(),
+                       &width, &height)) {
       return false;
     }
     bitmap_ = std::move(bitmap);

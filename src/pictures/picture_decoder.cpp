@@ -14,8 +14,6 @@
 
 #include "pictures/picture_scaler.h"
 #include "pictures/picture_writer.h"
-#include "platform/parameters.h"
-#include "platform/settings.h"
 
 // Both libraries report errors by a long jump back into the function that set it up. That
 // function (RunJpeg, RunPng) keeps no object with a destructor of its own: everything that
@@ -24,8 +22,6 @@
 namespace korvo {
 
 namespace {
-
-PixelFormat screenFormat = PixelFormat::Rgb888;
 
 constexpr int kMaxJpegScans = 500;         // a progressive picture needs a dozen at most
 constexpr uint32_t kJpegBufferSize = 4096;
@@ -47,6 +43,7 @@ struct Output {
   int32_t maxHeight = 0;
   int32_t orientation = 0;
   bool headerOnly = false;
+  PixelFormat pixelFormat = PixelFormat::Rgb888;
   uint8_t gamma[256];
   PictureSource* source = nullptr;
   std::exception_ptr failure;  // a read failure of the source, raised again after clean-up
@@ -63,7 +60,7 @@ struct Output {
   void Create(int32_t decodedWidth, int32_t decodedHeight, bool alpha, uint32_t alphaBackground) {
     FitPictureSize(decodedWidth, decodedHeight, maxWidth, maxHeight, &width, &height);
     const bool sideways = orientation == 900 || orientation == 2700;
-    bitmap.Allocate(ScreenPixelFormat(), sideways ? height : width, sideways ? width : height);
+    bitmap.Allocate(pixelFormat, sideways ? height : width, sideways ? width : height);
     const bool scaled = width != decodedWidth || height != decodedHeight || alpha;
     writer = std::make_unique<PictureWriter>(&bitmap, width, height, orientation, scaled ? nullptr : gamma);
     if (scaled) {
@@ -356,10 +353,6 @@ bool Decode(const char* mimeType, Output* out) {
 
 }  // namespace
 
-PixelFormat ScreenPixelFormat() { return screenFormat; }
-
-void SetScreenPixelFormat(PixelFormat format) { screenFormat = format; }
-
 void BuildGammaTable(int32_t gammaMillionths, uint8_t table[256]) {
   double gamma = gammaMillionths / 1000000.0;
   gamma = gamma < 1.0 ? 1.0 : gamma > 5.0 ? 5.0 : gamma;
@@ -391,7 +384,8 @@ int32_t JpegScaleDenominator(int32_t imageWidth, int32_t maxWidth) {
 }
 
 bool DecodePicture(uint32_t background, const char* mimeType, PictureSource& source, int32_t maxWidth,
-                   int32_t maxHeight, int32_t orientation, PictureBitmap* bitmap, int32_t* width, int32_t* height) {
+                   int32_t maxHeight, int32_t orientation, const PictureOptions& options, PictureBitmap* bitmap,
+                   int32_t* width, int32_t* height) {
   if (maxWidth < 1 || maxHeight < 1) return false;
   Output out;
   out.background = background;
@@ -399,7 +393,8 @@ bool DecodePicture(uint32_t background, const char* mimeType, PictureSource& sou
   out.maxHeight = maxHeight;
   out.orientation = orientation == 900 || orientation == 1800 || orientation == 2700 ? orientation : 0;
   out.source = &source;
-  BuildGammaTable(Settings::GetInt(param::kSection, param::kGamma, 2200000), out.gamma);
+  out.pixelFormat = options.pixelFormat;
+  BuildGammaTable(options.gamma, out.gamma);
   if (!Decode(mimeType, &out)) return false;
   *bitmap = std::move(out.bitmap);
   *width = out.width;

@@ -4,6 +4,7 @@
 // page orientation, so painting only copies pixels.
 #include <cstdint>
 
+#include "document/document.h"
 #include "pictures/picture_source.h"
 #include "platform/pixel_buffer.h"
 
@@ -16,20 +17,17 @@ constexpr int32_t kMaxPictureSide = 16384;
 
 // `background` is 0x00BBGGRR, the colour transparent parts are blended over when the PNG has
 // no background chunk of its own. `mimeType` is "image/jpeg" or "image/png" exactly.
-// `orientation` is 0, 900, 1800 or 2700. `width` and `height` receive the displayed size
-// (before rotation). False when nothing could be decoded; a picture cut short keeps the rows
-// decoded before the damage. Read failures of the source pass through as their exceptions.
+// `orientation` is 0, 900, 1800 or 2700; `options` give the gamma and the screen's pixel
+// format. `width` and `height` receive the displayed size (before rotation). False when
+// nothing could be decoded; a picture cut short keeps the rows decoded before the damage.
+// Read failures of the source pass through as their exceptions.
 bool DecodePicture(uint32_t background, const char* mimeType, PictureSource& source, int32_t maxWidth,
-                   int32_t maxHeight, int32_t orientation, PictureBitmap* bitmap, int32_t* width, int32_t* height);
+                   int32_t maxHeight, int32_t orientation, const PictureOptions& options, PictureBitmap* bitmap,
+                   int32_t* width, int32_t* height);
 
 // The size the picture's header declares, read without decoding any pixels; false for a
 // picture the decoder would not take.
 bool ReadPictureSize(const char* mimeType, PictureSource& source, int32_t* width, int32_t* height);
-
-// The screen's pixel format, found on first use: 24-bit on this platform unless a setting or
-// a test has forced one of the 16-bit formats.
-PixelFormat ScreenPixelFormat();
-void SetScreenPixelFormat(PixelFormat format);
 
 // The table every colour channel passes through, for a "Gamma" value in millionths
 // (taken as 1.0 ... 5.0; 2.2 leaves the colours as they are).

@@ -8,6 +8,7 @@
 #include "sources/load_progress.h"
 #include "sources/utf16_stream.h"
 #include "text/code_page.h"
+#include "text/shown_text.h"
 #include "text/utf8_decoder.h"
 
 namespace korvo {
@@ -21,10 +22,6 @@ struct TextMode {
   uint32_t value;
 };
 constexpr TextMode kModes[] = {{0xFF, 0x0A}, {0xFFFF, 0x0A20}, {0xFF, 0x0D}, {0xFFFF, 0x0D20}};
-
-inline bool IsWhite(char16_t c) { return c < 0x21; }
-// The soft hyphen never shows and never splits a word: "wo\u00ADrd" reads "word".
-constexpr char16_t kSoftHyphen = 0xAD;
 
 }  // namespace
 
@@ -95,8 +92,8 @@ const char16_t* PlainTextDocument::DecodeBytes(const uint8_t* bytes, uint32_t n,
 namespace {
 
 // Without soft hyphens the count is the shown characters plus one space for every
-// white-to-text step after the first text, so each character is looked at on its own;
-// with them (they are rare) the characters are walked in order.
+// white-to-text step after the first text, so each character is looked at on its own: a
+// faster way to what the walk counts. With them (they are rare) the walk counts.
 template <typename CharAt>
 int32_t CountShown(uint32_t n, CharAt charAt) {
   uint32_t text = 0;
@@ -105,7 +102,7 @@ int32_t CountShown(uint32_t n, CharAt charAt) {
   uint32_t previousWhite = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const char16_t c = charAt(i);
-    const uint32_t white = c < 0x21;
+    const uint32_t white = IsWhiteSpace(c);
     const uint32_t isSoft = c == kSoftHyphen;
     const uint32_t shown = 1 - white - isSoft;
     text += shown;
@@ -114,23 +111,25 @@ int32_t CountShown(uint32_t n, CharAt charAt) {
     previousWhite = white;
   }
   if (!soft) {
-    if (text > 0 && charAt(0) < 0x21) --steps;  // the step out of leading white space adds nothing
+    if (text > 0 && IsWhiteSpace(charAt(0))) --steps;  // the step out of leading white space adds nothing
     return static_cast<int32_t>(text + steps);
   }
-  uint32_t count = 0;
-  bool pendingSpace = false;
-  for (uint32_t i = 0; i < n; ++i) {
-    const char16_t c = charAt(i);
-    if (c == kSoftHyphen) continue;
-    if (c < 0x21) {
-      pendingSpace = count > 0;
-    } else {
-      count += 1 + pendingSpace;
-      pendingSpace = false;
-    }
-  }
-  return static_cast<int32_t>(count);
+  ShownCount count;
+  ShownWalk<SoftHyphens::kHidden, ShownCount> walk(count);
+  walk.Walk(n, charAt);
+  return static_cast<int32_t>(count.length);
 }
+
+// Writes the characters shown into a paragraph of the length the scan counted.
+struct ShownWriter {
+  char16_t* at;
+  char16_t* end;
+  bool Full() const { return at == end; }
+  void Show(char16_t c) { *at++ = c; }
+  void Space() { *at++ = u' '; }
+  void SoftHyphen() {}
+  void WhiteSpace() {}
+};
 
 }  // namespace
 
@@ -296,24 +295,10 @@ Paragraph PlainTextDocument::GetParagraph(int32_t, int32_t index) {
   p.text = SharedArray<char16_t>(static_cast<uint32_t>(n));
   p.attrs = SharedArray<uint16_t>(static_cast<uint32_t>(n));
   char16_t* out = p.text.Data();
-  int32_t written = 0;
-  bool pendingSpace = false;
-  for (uint32_t i = 0; i < units && written < n; ++i) {
-    char16_t c = text[i];
-    if (c == kSoftHyphen) continue;
-    if (IsWhite(c)) {
-      pendingSpace = written > 0;
-      continue;
-    }
-    if (pendingSpace) {
-      out[written++] = u' ';
-      pendingSpace = false;
-      if (written == n) break;
-    }
-    out[written++] = c;
-  }
+  ShownWriter writer{out, out + n};
+  WalkShown<SoftHyphens::kHidden>(text, units, writer);
   // A file changed since the scan may show fewer characters: the rest reads as spaces.
-  std::fill(out + written, out + n, u' ');
+  std::fill(writer.at, writer.end, u' ');
   std::fill(p.attrs.begin(), p.attrs.end(), uint16_t(0));
   p.length = static_cast<uint32_t>(n);
   p.flags = 0;

@@ -31,8 +31,7 @@ class PlainTextDocument : public Document {
   int32_t FindParagraph(int32_t part, int32_t charOffset) override;
   std::u16string EncodingName() override;
 
-  // How many characters this text shows: white space (below U+0021) counts nothing at
-  // either end and one space inside a run of text; the soft hyphen never shows.
+  // How many characters this text shows (text/shown_text.h).
   static int32_t ShownLength(const char16_t* text, uint32_t n);
   // The same for single-byte text decoded through a 256-entry table.
   static int32_t ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n);

@@ -2,16 +2,15 @@
 
 #include <cstring>
 
-#include "sources/block_size.h"
-
 namespace korvo {
 
 BufferedStream::BufferedStream(std::unique_ptr<ByteStream> stream) : stream_(std::move(stream)) {
-  std::unique_ptr<uint8_t[]> a(new uint8_t[BlockSize]);
-  std::unique_ptr<uint8_t[]> b(new uint8_t[BlockSize]);
+  const uint32_t size = stream_->BlockSize();
+  std::unique_ptr<uint8_t[]> a(new uint8_t[size]);
+  std::unique_ptr<uint8_t[]> b(new uint8_t[size]);
   blockA_.data = a.release();
   blockB_.data = b.release();
-  blockA_.capacity = blockB_.capacity = BlockSize;
+  blockA_.capacity = blockB_.capacity = size;
   length_ = stream_->Length();
 }
 
@@ -40,7 +39,7 @@ void BufferedStream::Seek(uint32_t position) {
     cursor_ = 0;
     return;
   }
-  current_->start = position & BlockMask;
+  current_->start = position & (0u - current_->capacity);
   current_->length = 0;  // stays empty if the read below throws
   stream_->Seek(current_->start);
   current_->length = stream_->ReadBlock(current_->data);

@@ -36,6 +36,8 @@ class BufferedStream {
   uint32_t Available() const { return current_->length - cursor_; }
   void Advance(uint32_t n) { cursor_ += n; }
   uint32_t Length() const { return length_; }
+  // The stream's block: a reader that takes the bytes in pieces of its own reads this many.
+  uint32_t BlockSize() const { return blockA_.capacity; }
   ByteStream& Stream() const { return *stream_; }
 
  private:

@@ -1,7 +1,5 @@
 #include "sources/byte_stream.h"
 
-#include "sources/block_size.h"
-
 namespace korvo {
 
 uint32_t FileStream::Length() {
@@ -13,11 +11,11 @@ uint32_t FileStream::Length() {
 uint32_t FileStream::ReadBlock(uint8_t* buffer) {
   if (!file) return 0;
   uint64_t remaining = Length() > file->Position() ? Length() - file->Position() : 0;
-  return file->Read(buffer, remaining < BlockSize ? static_cast<uint32_t>(remaining) : BlockSize);
+  return file->Read(buffer, remaining < BlockSize() ? static_cast<uint32_t>(remaining) : BlockSize());
 }
 
 void FileStream::Seek(uint32_t position) {
-  if (file) file->Seek(position & BlockMask);
+  if (file) file->Seek(position & BlockMask());
 }
 
 }  // namespace korvo

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/report_error.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 
 namespace korvo {
 
@@ -28,7 +26,9 @@ struct Headers {
   uint16_t recordSize = 0;
 };
 
-bool ReadHeaders(File& file, Headers* headers) {
+// Works on the file itself, for the opener's test, and on the stream that reads it.
+template <typename Reader>
+bool ReadHeaders(Reader& file, Headers* headers) {
   file.Seek(0);
   uint8_t head[kDatabaseHeaderSize];
   if (file.Read(head, sizeof head) < sizeof head) return false;
@@ -62,20 +62,16 @@ bool PalmDocStream::IsPalmDoc(File& file) {
   return ok;
 }
 
-PalmDocStream::PalmDocStream(std::unique_ptr<File> f) : FileStream(std::move(f)) {
-  if (!BuildTable()) {
-    length = 0;
-    records.Reset();
-    ReportError(u"Invalid or unsupported PDB file");
-  }
+PalmDocStream::PalmDocStream(std::unique_ptr<ByteStream> source) : PackedStream(std::move(source)) {
+  if (!BuildTable()) SetDamaged(u"Invalid or unsupported PDB file");
 }
 
 bool PalmDocStream::BuildTable() {
-  if (!file) return false;
+  BufferedStream& source = Source();
   Headers h;
-  if (!ReadHeaders(*file, &h) || !KnownCompression(h)) return false;
-  compressed = h.compression == 2;
-  recordSize = h.recordSize;
+  if (!ReadHeaders(source, &h) || !KnownCompression(h)) return false;
+  compressed_ = h.compression == 2;
+  recordSize_ = h.recordSize;
   const uint32_t n = h.textRecords;
   if (n == 0) return true;
   // Some converters count fewer database records than they write: the text records are taken
@@ -84,14 +80,14 @@ bool PalmDocStream::BuildTable() {
   const uint32_t entries = n + (followed ? 1 : 0);
 
   std::vector<uint8_t> list(static_cast<size_t>(entries) * kRecordListEntrySize);
-  file->Seek(kFirstTextEntryOffset);
-  if (file->Read(list.data(), static_cast<uint32_t>(list.size())) < list.size()) return false;
+  source.Seek(kFirstTextEntryOffset);
+  if (source.Read(list.data(), static_cast<uint32_t>(list.size())) < list.size()) return false;
 
-  const uint64_t fileLength = file->Length();
+  const uint64_t fileLength = source.Length();
   const uint64_t textEnd = followed ? Be32(&list[static_cast<size_t>(n) * kRecordListEntrySize]) : fileLength;
-  const uint32_t storedLimit = compressed ? LargestPackedRecord(recordSize) : recordSize;
+  const uint32_t storedLimit = compressed_ ? LargestPackedRecord(recordSize_) : recordSize_;
 
-  SharedArray<Record> table(n);
+  SharedArray<Chunk> table(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint64_t offset = Be32(&list[static_cast<size_t>(i) * kRecordListEntrySize]);
     uint64_t next = i + 1 < n ? Be32(&list[static_cast<size_t>(i + 1) * kRecordListEntrySize]) : textEnd;
@@ -99,37 +95,27 @@ bool PalmDocStream::BuildTable() {
     if (next < offset || next > fileLength) return false;
     uint64_t stored = next - offset;
     if (stored > storedLimit) return false;
-    table[i] = Record{0, 0, static_cast<uint32_t>(offset), static_cast<uint32_t>(stored)};
+    table[i] = Chunk{static_cast<uint32_t>(offset), static_cast<uint32_t>(stored), 0, 0};
   }
 
   uint64_t total = 0;
-  if (compressed) {
-    std::vector<uint8_t> bytes(storedLimit);
-    for (uint32_t i = 0; i < n; ++i) {
-      Record& r = table[i];
-      file->Seek(r.fileOffset);
-      if (file->Read(bytes.data(), r.storedSize) < r.storedSize) return false;
-      uint64_t size = DecompressedSize(bytes.data(), r.storedSize);
-      if (size > recordSize) return false;
-      r.textSize = static_cast<uint32_t>(size);
-      r.textStart = static_cast<uint32_t>(total);
-      total += size;
-      if (total > 0xFFFFFFFFu) return false;
+  for (uint32_t i = 0; i < n; ++i) {
+    Chunk& r = table[i];
+    uint64_t size = r.storedSize;
+    if (compressed_) {
+      const uint8_t* bytes = SourceBytes(r.fileOffset, r.storedSize);
+      if (!bytes) return false;
+      size = DecompressedSize(bytes, r.storedSize);
+      if (size > recordSize_) return false;
     }
-  } else {
-    for (uint32_t i = 0; i < n; ++i) {
-      Record& r = table[i];
-      r.textSize = r.storedSize;
-      r.textStart = static_cast<uint32_t>(total);
-      total += r.storedSize;
-      if (total > 0xFFFFFFFFu) return false;
-    }
+    r.size = static_cast<uint32_t>(size);
+    r.start = static_cast<uint32_t>(total);
+    total += size;
+    if (total > 0xFFFFFFFFu) return false;
   }
 
-  records = std::move(table);
-  stored_.resize(storedLimit);
-  recordText_.resize(recordSize);
-  length = static_cast<uint32_t>(total);
+  recordText_.resize(recordSize_);
+  SetChunks(std::move(table), static_cast<uint32_t>(total));
   return true;
 }
 
@@ -187,54 +173,28 @@ uint64_t PalmDocStream::DecompressedSize(const uint8_t* in, uint32_t inSize) {
   return total;
 }
 
-bool PalmDocStream::LoadRecord(uint32_t i) {
-  if (loadedRecord_ == i) return true;
-  loadedRecord_ = -1;
-  const Record& r = records[i];
-  file->Seek(r.fileOffset);
-  if (compressed) {
-    if (file->Read(stored_.data(), r.storedSize) < r.storedSize) return false;
-    if (Decompress(stored_.data(), r.storedSize, recordText_.data(), recordSize) != r.textSize) return false;
-  } else {
-    if (file->Read(recordText_.data(), r.storedSize) < r.storedSize) return false;
+bool PalmDocStream::Unpack(uint32_t i, uint32_t skip, uint32_t count, uint8_t* out) {
+  const Chunk& r = Chunks()[i];
+  if (!compressed_) {
+    const uint8_t* stored = SourceBytes(r.fileOffset + skip, count);
+    if (!stored) return false;
+    std::memcpy(out, stored, count);
+    return true;
   }
-  loadedRecord_ = i;
+  // A block unpacks each record it touches whole; the one it ends in is kept for the next block.
+  if (loadedRecord_ != i) {
+    loadedRecord_ = -1;
+    const uint8_t* stored = SourceBytes(r.fileOffset, r.storedSize);
+    if (!stored || Decompress(stored, r.storedSize, recordText_.data(), recordSize_) != r.size) return false;
+    loadedRecord_ = i;
+  }
+  std::memcpy(out, recordText_.data() + skip, count);
   return true;
 }
 
-uint32_t PalmDocStream::ReadBlock(uint8_t* buffer) {
-  if (position >= length) return 0;
-  const Record* begin = records.begin();
-  const Record* end = records.end();
-  // The last record that starts at or before the position; records of no text share their
-  // start with the next one, so this one always holds the position.
-  const Record* found =
-      std::upper_bound(begin, end, position, [](uint32_t p, const Record& r) { return p < r.textStart; }) - 1;
-  const uint32_t blockStart = position;
-  uint32_t remaining = BlockSize;
-  uint8_t* out = buffer;
-  for (uint32_t i = static_cast<uint32_t>(found - begin); remaining > 0 && i < records.Count(); ++i) {
-    const Record& r = records[i];
-    if (r.textSize == 0) continue;
-    if (!LoadRecord(i)) {
-      position = blockStart;
-      return 0;
-    }
-    const uint32_t offset = position - r.textStart;
-    const uint32_t count = std::min(remaining, r.textSize - offset);
-    std::memcpy(out, recordText_.data() + offset, count);
-    out += count;
-    position += count;
-    remaining -= count;
-  }
-  return BlockSize - remaining;
-}
-
-void PalmDocStream::Seek(uint32_t p) { position = p < length ? (p & BlockMask) : length; }
-
 void PalmDocStream::Describe(std::u16string& text) {
-  if (compressed && length != 0) {
-    text = FormatText("PDB, packed (%.2f)", static_cast<double>(file->Length()) / length);
+  if (compressed_ && Length() != 0) {
+    text = FormatText("PDB, packed (%.2f)", static_cast<double>(Source().Length()) / Length());
   } else {
     text = u"PDB, not packed";
   }

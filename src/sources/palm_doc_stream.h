@@ -9,30 +9,20 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/shared_array.h"
-#include "sources/byte_stream.h"
+#include "sources/packed_stream.h"
 
 namespace korvo {
 
-class PalmDocStream : public FileStream {
+class PalmDocStream : public PackedStream {
  public:
-  struct Record {
-    uint32_t textSize;   // unpacked bytes
-    uint32_t textStart;  // unpacked offset of the record's first byte
-    uint32_t fileOffset;
-    uint32_t storedSize;  // bytes in the file
-  };
-
   // True for a Palm database of type "TEXt" and creator "REAd" whose PalmDOC header names
   // a known compression (or no text records); the file is left at its start.
   static bool IsPalmDoc(File& file);
 
-  // Builds the record table; a damaged table is reported once and leaves the stream empty.
-  explicit PalmDocStream(std::unique_ptr<File> file);
+  // Builds the record table (a chunk per text record) from the database `source` holds; a
+  // damaged table leaves the stream empty, with "Invalid or unsupported PDB file" as its message.
+  explicit PalmDocStream(std::unique_ptr<ByteStream> source);
 
-  uint32_t Length() override { return length; }
-  uint32_t ReadBlock(uint8_t* buffer) override;
-  void Seek(uint32_t position) override;
   void Describe(std::u16string& text) override;
 
   // Unpacks one stored record into out (room for capacity bytes); returns the bytes written.
@@ -42,16 +32,10 @@ class PalmDocStream : public FileStream {
 
  private:
   bool BuildTable();
-  // Brings record i's text into recordText_; false when it cannot be read or unpacked.
-  bool LoadRecord(uint32_t i);
+  bool Unpack(uint32_t i, uint32_t skip, uint32_t count, uint8_t* out) override;
 
-  uint32_t length = 0;
-  uint32_t position = 0;
-  uint32_t recordSize = 0;
-  bool compressed = false;
-  SharedArray<Record> records;
-
-  std::vector<uint8_t> stored_;      // a record's bytes as read from the file
+  uint32_t recordSize_ = 0;
+  bool compressed_ = false;
   std::vector<uint8_t> recordText_;  // the unpacked text of record loadedRecord_
   int64_t loadedRecord_ = -1;
 };

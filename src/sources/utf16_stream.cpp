@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "sources/block_size.h"
-#include "sources/buffered_stream.h"
+#include <vector>
 
 namespace korvo {
 
 namespace {
 
-// The file is indexed in chunks of this many bytes; a seek decodes at most one chunk in vain.
-constexpr uint32_t kChunkBytes = 16384;
+// The file is indexed in chunks of this many bytes, the smallest block any stream reads, so
+// that a chunk never spans two blocks of the file; a seek decodes at most one chunk in vain.
+constexpr uint32_t kChunkBytes = 8192;
+constexpr uint32_t kFirstUnit = 2;  // after the byte-order mark
 
 inline uint32_t EncodedLength(uint32_t unit) { return 1 + (unit >= 0x80) + (unit >= 0x800); }
 
@@ -87,113 +87,80 @@ uint32_t Utf16Stream::Encode(const uint8_t* bytes, uint32_t n, ByteOrder order, 
   return written;
 }
 
-Utf16Stream::Utf16Stream(BufferedStream& source, ByteOrder order) : source_(source), order_(order) {
-  const uint32_t length = source_.Length();
-  end_ = length > begin_ ? begin_ + ((length - begin_) & ~1u) : begin_;
+Utf16Stream::Utf16Stream(BufferedStream& source, ByteOrder order) : PackedStream(source), order_(order) {
+  const uint32_t length = source.Length();
+  const uint32_t end = length > kFirstUnit ? kFirstUnit + ((length - kFirstUnit) & ~1u) : kFirstUnit;
+  std::vector<Chunk> chunks;
   uint64_t total = 0;
-  for (uint64_t next = begin_; next < end_; next += kChunkBytes) {
-    const uint32_t chunk = static_cast<uint32_t>(next);
-    const uint32_t chunkEnd = end_ - chunk > kChunkBytes ? chunk + kChunkBytes : end_;
-    uint64_t bytes = 0;
-    uint32_t at = chunk;
-    while (at < chunkEnd) {
-      uint32_t count;
-      const uint8_t* p = UnitsAt(at, &count);
-      count = std::min(count, (chunkEnd - at) / 2);
-      if (count == 0) break;
-      bytes += order_ == kBigEndian ? CountEncoded<true>(p, count) : CountEncoded<false>(p, count);
-      at += 2 * count;
-    }
+  for (uint32_t at = kFirstUnit; at < end;) {
+    const uint32_t next = (at / kChunkBytes + 1) * kChunkBytes;
+    const uint32_t stored = std::min(next, end) - at;
+    const uint8_t* p = SourceBytes(at, stored);
+    if (!p) break;  // the file ended early
+    const uint32_t bytes =
+        order_ == kBigEndian ? CountEncoded<true>(p, stored / 2) : CountEncoded<false>(p, stored / 2);
     // Positions are 32-bit: text that would go beyond them is not delivered.
-    if (total + bytes > 0xFFFFFFFFu) {
-      end_ = chunk;
-      break;
-    }
-    chunkStarts_.push_back(static_cast<uint32_t>(total));
+    if (total + bytes > 0xFFFFFFFFu) break;
+    chunks.push_back(Chunk{at, stored, static_cast<uint32_t>(total), bytes});
     total += bytes;
-    if (at < chunkEnd) {  // the file ended early
-      end_ = at;
-      break;
-    }
+    at += stored;
   }
-  length_ = static_cast<uint32_t>(total);
-  at_ = begin_;
+  SetChunks(SharedArray<Chunk>(chunks.data(), static_cast<uint32_t>(chunks.size())), static_cast<uint32_t>(total));
 }
 
-const uint8_t* Utf16Stream::UnitsAt(uint32_t at, uint32_t* count) {
-  *count = 0;
-  if (at >= end_) return nullptr;
-  source_.Seek(at);
-  if (!source_.Fill()) return nullptr;
-  *count = std::min(source_.Available(), end_ - at) / 2;
-  return source_.Current();
-}
-
-uint32_t Utf16Stream::ReadBlock(uint8_t* buffer) {
+bool Utf16Stream::Unpack(uint32_t i, uint32_t skip, uint32_t count, uint8_t* out) {
+  const Chunk& c = Chunks()[i];
+  const uint8_t* p = SourceBytes(c.fileOffset, c.storedSize);
+  if (!p) return false;
+  const bool big = order_ == kBigEndian;
+  const uint32_t units = c.storedSize / 2;
+  uint32_t u = 0;
+  uint32_t at = 0;  // the decoded offset of unit u in the chunk
+  if (resumeChunk_ == i && resumeAt_ <= skip) {
+    u = resumeUnit_;
+    at = resumeAt_;
+  }
+  for (; u < units; ++u) {
+    const uint32_t n = EncodedLength(LoadUnit(p + 2 * u, big));
+    if (at + n > skip) break;
+    at += n;
+  }
   uint32_t filled = 0;
-  while (carryAt_ < carryLength_ && filled < BlockSize) buffer[filled++] = carry_[carryAt_++];
-  while (filled < BlockSize && at_ < end_) {
-    uint32_t count;
-    const uint8_t* p = UnitsAt(at_, &count);
-    if (count == 0) break;
-    uint32_t i = 0;
-    while (i < count && BlockSize - filled >= 3) {
-      // As many units as fit whatever they are.
-      const uint32_t n = std::min(count - i, (BlockSize - filled) / 3);
-      filled += order_ == kBigEndian ? EncodeInRoom<true>(p + 2 * i, n, buffer + filled)
-                                     : EncodeInRoom<false>(p + 2 * i, n, buffer + filled);
-      i += n;
+  // A unit whose bytes the last block had no room for: the rest of them begin this one.
+  if (at < skip && u < units) {
+    uint8_t bytes[3];
+    const uint32_t n = EncodeUnit(LoadUnit(p + 2 * u, big), bytes);
+    filled = std::min(n - (skip - at), count);
+    std::memcpy(out, bytes + (skip - at), filled);
+    if (skip - at + filled == n) {
+      at += n;
+      ++u;
     }
-    // A unit whose bytes do not all fit ends the block; the rest of it begins the next one.
-    for (; i < count && filled < BlockSize; ++i) {
-      uint8_t bytes[3];
-      const uint32_t n = EncodeUnit(LoadUnit(p + 2 * i, order_ == kBigEndian), bytes);
-      const uint32_t fit = std::min(n, BlockSize - filled);
-      std::memcpy(buffer + filled, bytes, fit);
-      filled += fit;
-      if (fit < n) {
-        std::memcpy(carry_, bytes, n);
-        carryAt_ = fit;
-        carryLength_ = n;
-        ++i;
-        break;
-      }
-    }
-    at_ += 2 * i;
   }
-  position_ += filled;
-  return filled;
-}
-
-void Utf16Stream::Seek(uint32_t position) {
-  const uint32_t target = std::min(position & BlockMask, length_);
-  if (target == position_) return;
-  // Decode from the start of the chunk that holds the target, counting only.
-  const auto after = std::upper_bound(chunkStarts_.begin(), chunkStarts_.end(), target);
-  const size_t chunk = after == chunkStarts_.begin() ? 0 : static_cast<size_t>(after - chunkStarts_.begin() - 1);
-  position_ = chunkStarts_.empty() ? 0 : chunkStarts_[chunk];
-  at_ = begin_ + static_cast<uint32_t>(chunk) * kChunkBytes;
-  carryAt_ = carryLength_ = 0;
-  while (position_ < target) {
-    uint32_t count;
-    const uint8_t* p = UnitsAt(at_, &count);
-    if (count == 0) break;
-    uint32_t i = 0;
-    for (; i < count && position_ < target; ++i) {
-      const uint32_t unit = LoadUnit(p + 2 * i, order_ == kBigEndian);
-      const uint32_t n = EncodedLength(unit);
-      if (target - position_ < n) {
-        // The target falls inside this unit's bytes: they are delivered from there.
-        carryLength_ = EncodeUnit(unit, carry_);
-        carryAt_ = target - position_;
-        position_ = target;
-        ++i;
-        break;
-      }
-      position_ += n;
-    }
-    at_ += 2 * i;
+  while (u < units && count - filled >= 3) {
+    // As many units as fit whatever they are.
+    const uint32_t n = std::min(units - u, (count - filled) / 3);
+    const uint32_t written = big ? EncodeInRoom<true>(p + 2 * u, n, out + filled)
+                                 : EncodeInRoom<false>(p + 2 * u, n, out + filled);
+    filled += written;
+    at += written;
+    u += n;
   }
+  // The last units one by one; one whose bytes do not all fit ends the block.
+  while (u < units && filled < count) {
+    uint8_t bytes[3];
+    const uint32_t n = EncodeUnit(LoadUnit(p + 2 * u, big), bytes);
+    const uint32_t fit = std::min(n, count - filled);
+    std::memcpy(out + filled, bytes, fit);
+    filled += fit;
+    if (fit < n) break;
+    at += n;
+    ++u;
+  }
+  resumeChunk_ = i;
+  resumeUnit_ = u;
+  resumeAt_ = at;
+  return true;
 }
 
 void Utf16Stream::Describe(std::u16string& text) {

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/settings.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "text/code_page.h"
 #include "text/utf8_decoder.h"
 
@@ -53,12 +51,6 @@ std::u16string Widen(const char* bytes, size_t n) {
   return text;
 }
 
-// The code page "ZipEncoding" names, or -1 when it names none and the archive decides.
-int ChosenNameCodePage() {
-  std::u16string name = Settings::GetString(u"Parameters", u"ZipEncoding");
-  return name.empty() ? -1 : FindCodePageByName(name);
-}
-
 int HostNameCodePage(uint8_t hostSystem) {
   int page = FindCodePageByName(hostSystem == kHostWindowsCyrillic ? u"windows-1251"
                                 : hostSystem == kHostKoi8          ? u"koi8-r"
@@ -68,18 +60,13 @@ int HostNameCodePage(uint8_t hostSystem) {
 
 }  // namespace
 
-ZipArchive::ZipArchive(std::unique_ptr<File> f) : FileStream(std::move(f)), root(new Node) {
+ZipArchive::ZipArchive(std::unique_ptr<File> f, int32_t nameCodePage)
+    : file(std::move(f)), nameCodePage_(nameCodePage), root(new Node) {
   root->isDirectory = true;
   currentDirectory = root.get();
 }
 
-ZipArchive::~ZipArchive() {
-  if (inflater) {
-    inflateEnd(inflater);
-    delete inflater;
-  }
-  DestroyTree(std::move(root));
-}
+ZipArchive::~ZipArchive() { DestroyTree(std::move(root)); }
 
 // Archives may nest directories thousands deep; the tree is taken apart without recursion.
 void ZipArchive::DestroyTree(std::unique_ptr<Node> node) {
@@ -99,8 +86,6 @@ bool ZipArchive::ReadDirectory() {
   root->isDirectory = true;
   currentDirectory = root.get();
   listing_ = nullptr;
-  member = nullptr;
-  position = 0;
   centralLoaded_ = false;
   central_.clear();
   if (!file) return false;
@@ -240,7 +225,7 @@ bool ZipArchive::LoadCentralDirectory() {
 }
 
 void ZipArchive::DecodeNames(uint8_t hostSystem) {
-  const int chosen = ChosenNameCodePage();
+  const int chosen = nameCodePage_;
   const int page = chosen >= 0 ? chosen : HostNameCodePage(hostSystem);
   const int utf8Page = FindCodePage(kUtf8CodePage);
   // Directories are rebuilt top-down and only the survivors of a directory are visited next,
@@ -298,33 +283,12 @@ bool ZipArchive::ChangeDirectory(const std::u16string& path) {
   return true;
 }
 
-bool ZipArchive::OpenMember(const std::u16string& name) {
+std::unique_ptr<ZipMemberStream> ZipArchive::OpenMember(const std::u16string& name, uint32_t blockSize) const {
   auto found = currentDirectory->children.find(name);
-  if (found == currentDirectory->children.end() || found->second->isDirectory) return false;
-  member = found->second.get();
-  if (member->compressedSize >= 0) {
-    inputBuffer.resize(std::max<uint32_t>(BlockSize, kInputBufferSize));
-    inflated_.resize(std::max<uint32_t>(BlockSize, kInflateAhead));
-    inflatedBegin_ = inflatedEnd_ = 0;
-    if (inflater) {
-      inflateReset(inflater);
-    } else {
-      auto* z = new z_stream();
-      if (inflateInit2(z, -MAX_WBITS) != Z_OK) {
-        delete z;
-        member = nullptr;
-        throw std::bad_alloc();
-      }
-      inflater = z;
-    }
-    inflater->next_in = nullptr;
-    inflater->avail_in = 0;
-    inputOffset_ = member->dataOffset;
-    inputLeft_ = static_cast<uint64_t>(member->compressedSize);
-  }
-  position = 0;
-  file->Seek(static_cast<int64_t>(member->dataOffset));
-  return true;
+  if (found == currentDirectory->children.end() || found->second->isDirectory) return nullptr;
+  const Node& member = *found->second;
+  return std::unique_ptr<ZipMemberStream>(new ZipMemberStream(file, member.dataOffset, member.compressedSize,
+                                                              member.uncompressedSize, blockSize));
 }
 
 void ZipArchive::StartListing() {
@@ -347,53 +311,74 @@ bool ZipArchive::SingleMemberName(std::u16string& name) {
   return true;
 }
 
-uint32_t ZipArchive::Length() { return member ? member->uncompressedSize : 0; }
+void ZipMemberStream::InflateEnd::operator()(z_stream_s* z) const {
+  inflateEnd(z);
+  delete z;
+}
 
-void ZipArchive::Rewind() {
-  if (position == 0) return;
-  position = 0;
-  if (member->compressedSize >= 0) {
-    inflateReset(inflater);
-    inflater->next_in = nullptr;
-    inflater->avail_in = 0;
-    inputOffset_ = member->dataOffset;
-    inputLeft_ = static_cast<uint64_t>(member->compressedSize);
+ZipMemberStream::ZipMemberStream(std::shared_ptr<File> file, uint64_t dataOffset, int64_t compressedSize,
+                                 uint32_t uncompressedSize, uint32_t blockSize)
+    : ByteStream(blockSize),
+      file_(std::move(file)),
+      dataOffset_(dataOffset),
+      compressedSize_(compressedSize),
+      uncompressedSize_(uncompressedSize) {
+  if (compressedSize_ < 0) return;
+  inputBuffer_.resize(std::max<uint32_t>(blockSize, kInputBufferSize));
+  inflated_.resize(std::max<uint32_t>(blockSize, kInflateAhead));
+  auto z = std::make_unique<z_stream>();
+  if (inflateInit2(z.get(), -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  inflater_.reset(z.release());
+  inputOffset_ = dataOffset_;
+  inputLeft_ = static_cast<uint64_t>(compressedSize_);
+}
+
+ZipMemberStream::~ZipMemberStream() = default;
+
+void ZipMemberStream::Rewind() {
+  if (position_ == 0) return;
+  position_ = 0;
+  if (compressedSize_ >= 0) {
+    inflateReset(inflater_.get());
+    inflater_->next_in = nullptr;
+    inflater_->avail_in = 0;
+    inputOffset_ = dataOffset_;
+    inputLeft_ = static_cast<uint64_t>(compressedSize_);
     inflatedBegin_ = inflatedEnd_ = 0;
   }
 }
 
-void ZipArchive::Seek(uint32_t p) {
-  if (!member) return;
-  p &= BlockMask;
-  if (p >= member->uncompressedSize) {
-    position = member->uncompressedSize;
+void ZipMemberStream::Seek(uint32_t p) {
+  p &= BlockMask();
+  if (p >= uncompressedSize_) {
+    position_ = uncompressedSize_;
     return;
   }
   if (p == 0) {
     Rewind();
     return;
   }
-  if (member->compressedSize < 0) {
-    position = p;
+  if (compressedSize_ < 0) {
+    position_ = p;
     return;
   }
-  if (p == position) return;
-  if (p < position) Rewind();
-  TakeInflated(nullptr, p - position);
+  if (p == position_) return;
+  if (p < position_) Rewind();
+  TakeInflated(nullptr, p - position_);
 }
 
-uint32_t ZipArchive::ReadBlock(uint8_t* buffer) {
-  if (!member || position >= member->uncompressedSize) return 0;
+uint32_t ZipMemberStream::ReadBlock(uint8_t* buffer) {
+  if (position_ >= uncompressedSize_) return 0;
   // A member never yields more than its header promised, even if its data goes on.
-  const uint32_t room = std::min(BlockSize, member->uncompressedSize - position);
-  if (member->compressedSize >= 0) return TakeInflated(buffer, room);
-  file->Seek(static_cast<int64_t>(member->dataOffset + position));
-  const uint32_t produced = file->Read(buffer, room);
-  position += produced;
+  const uint32_t room = std::min(BlockSize(), uncompressedSize_ - position_);
+  if (compressedSize_ >= 0) return TakeInflated(buffer, room);
+  file_->Seek(static_cast<int64_t>(dataOffset_ + position_));
+  const uint32_t produced = file_->Read(buffer, room);
+  position_ += produced;
   return produced;
 }
 
-uint32_t ZipArchive::TakeInflated(uint8_t* out, uint32_t count) {
+uint32_t ZipMemberStream::TakeInflated(uint8_t* out, uint32_t count) {
   uint32_t done = 0;
   while (done < count) {
     if (inflatedBegin_ == inflatedEnd_ && Refill() == 0) break;
@@ -402,23 +387,23 @@ uint32_t ZipArchive::TakeInflated(uint8_t* out, uint32_t count) {
     inflatedBegin_ += n;
     done += n;
   }
-  position += done;
+  position_ += done;
   return done;
 }
 
-uint32_t ZipArchive::Refill() {
-  z_stream* z = inflater;
+uint32_t ZipMemberStream::Refill() {
+  z_stream* z = inflater_.get();
   z->next_out = inflated_.data();
   z->avail_out = static_cast<uInt>(inflated_.size());
   while (z->avail_out > 0) {
     if (z->avail_in == 0 && inputLeft_ > 0) {
       // Input stops at the member's end, so a broken stream cannot run on into the next member.
-      const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(inputBuffer.size(), inputLeft_));
-      file->Seek(static_cast<int64_t>(inputOffset_));
-      const uint32_t got = file->Read(inputBuffer.data(), want);
+      const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(inputBuffer_.size(), inputLeft_));
+      file_->Seek(static_cast<int64_t>(inputOffset_));
+      const uint32_t got = file_->Read(inputBuffer_.data(), want);
       inputOffset_ += got;
       inputLeft_ = got < want ? 0 : inputLeft_ - got;
-      z->next_in = inputBuffer.data();
+      z->next_in = inputBuffer_.data();
       z->avail_in = got;
     }
     // Z_OK means progress was made; anything else (the end, damage, input used up) stops.
@@ -429,13 +414,11 @@ uint32_t ZipArchive::Refill() {
   return inflatedEnd_;
 }
 
-void ZipArchive::Describe(std::u16string& text) {
-  if (!member) {
-    text = u"No open file";
-  } else if (member->compressedSize < 0 || member->uncompressedSize < 1) {
+void ZipMemberStream::Describe(std::u16string& text) {
+  if (compressedSize_ < 0 || uncompressedSize_ < 1) {
     text = u"ZIP, stored";
   } else {
-    text = FormatText("ZIP, deflated (%.2f)", static_cast<double>(member->compressedSize) / member->uncompressedSize);
+    text = FormatText("ZIP, deflated (%.2f)", static_cast<double>(compressedSize_) / uncompressedSize_);
   }
 }
 

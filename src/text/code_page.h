@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/shared_array.h"
+#include "text/text_collation.h"
 
 namespace korvo {
 
@@ -42,9 +43,5 @@ void Decode(int index, const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t
 SharedArray<char16_t> DecodeToText(int index, const uint8_t* bytes, uint32_t n);
 int DetectCodePage(const uint8_t* bytes, uint32_t n);
 int DefaultCodePage();  // the index of windows-1251, -1 if absent
-
-std::u16string LowerCase(const std::u16string& text);
-// Case-insensitive collation key of the text for a Windows locale id, without a terminating zero.
-std::string SortKey(uint32_t locale, const std::u16string& text);
 
 }  // namespace korvo

@@ -4,15 +4,57 @@
 #include <unicode/ustring.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
-#include "text/code_page.h"
+#include "text/text_collation.h"
 
 namespace korvo {
 
 namespace {
+
+// The ICU locale of a locale id, or nothing. An id that maps to a POSIX locale (the invariant
+// locale) gets ICU's root order: POSIX collation orders by code point and so tells case apart.
+bool IcuLocaleFor(uint32_t locale, std::string* name) {
+  if (locale == 0) return false;  // ICU answers "root" for it, but 0 names no language
+  char buffer[ULOC_FULLNAME_CAPACITY];
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t length = uloc_getLocaleForLCID(locale, buffer, sizeof buffer, &error);
+  if (U_FAILURE(error) || length <= 0 || length >= static_cast<int32_t>(sizeof buffer)) return false;
+  *name = std::strstr(buffer, "POSIX") ? std::string() : std::string(buffer, static_cast<size_t>(length));
+  return true;
+}
+
+// ICU's canonical form of a POSIX locale name ("ru_RU.UTF-8" -> "ru_RU") or a language tag
+// ("de-DE" -> "de_DE"); empty for the C and POSIX locales, which name no language.
+std::string CanonicalLocale(const std::string& text) {
+  char buffer[ULOC_FULLNAME_CAPACITY];
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  if (text.find('-') != std::string::npos && text.find_first_of("._@") == std::string::npos) {
+    length = uloc_forLanguageTag(text.c_str(), buffer, sizeof buffer, nullptr, &error);
+  } else {
+    length = uloc_canonicalize(text.c_str(), buffer, sizeof buffer, &error);
+  }
+  if (U_FAILURE(error) || length <= 0 || length >= static_cast<int32_t>(sizeof buffer)) return std::string();
+  std::string name(buffer, static_cast<size_t>(length));
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  if (lower == "c" || lower.compare(0, 5, "posix") == 0 || lower.compare(0, 2, "c_") == 0) return std::string();
+  return name;
+}
+
+// The locale the user collates by, as the environment names it for collation; root when none.
+std::string UserLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return CanonicalLocale(value);
+  }
+  return std::string();
+}
 
 // Opening a collator loads its rules, far too slow to do for every word of a dictionary,
 // so each locale's collator is opened once and kept for the life of the process.
@@ -33,22 +75,11 @@ class CollatorCache {
   }
 
  private:
-  // An id ICU does not know sorts by the user's own locale. Without a language setting
-  // that is "en_US_POSIX", whose collation orders by code point and so tells case apart:
-  // the common root order serves instead.
-  static const char* UserLocale() {
-    const char* locale = uloc_getDefault();
-    return locale && !std::strstr(locale, "POSIX") ? locale : "";
-  }
-
   static UCollator* Open(uint32_t locale) {
-    char name[ULOC_FULLNAME_CAPACITY];
+    std::string name;
+    if (!IcuLocaleFor(locale, &name)) name = UserLocaleName();
     UErrorCode error = U_ZERO_ERROR;
-    int32_t length = uloc_getLocaleForLCID(locale, name, sizeof name, &error);
-    const bool known = U_SUCCESS(error) && length > 0 && length < static_cast<int32_t>(sizeof name);
-    const char* icuLocale = known ? name : UserLocale();
-    error = U_ZERO_ERROR;
-    UCollator* collator = ucol_open(icuLocale, &error);
+    UCollator* collator = ucol_open(name.c_str(), &error);
     if (U_FAILURE(error)) {
       if (collator) ucol_close(collator);
       error = U_ZERO_ERROR;
@@ -73,6 +104,41 @@ CollatorCache& Collators() {
 }
 
 }  // namespace
+
+bool IsKnownLocale(uint32_t locale) {
+  std::string name;
+  return IcuLocaleFor(locale, &name);
+}
+
+std::string LocaleName(uint32_t locale) {
+  char buffer[ULOC_FULLNAME_CAPACITY];
+  UErrorCode error = U_ZERO_ERROR;
+  if (locale == 0) return std::string();
+  const int32_t length = uloc_getLocaleForLCID(locale, buffer, sizeof buffer, &error);
+  if (U_FAILURE(error) || length <= 0 || length >= static_cast<int32_t>(sizeof buffer)) return std::string();
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+uint32_t UserLocale() {
+  const std::string name = UserLocaleName();
+  return name.empty() ? 0 : uloc_getLCID(name.c_str());
+}
+
+uint32_t ParseLocale(const std::string& name) {
+  if (name.empty()) return 0;
+  const bool hex = name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X');
+  const size_t digitsFrom = hex ? 2 : 0;
+  const char* digits = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (name.find_first_not_of(digits, digitsFrom) == std::string::npos && name.size() - digitsFrom <= 8) {
+    const unsigned long value = std::strtoul(name.c_str() + digitsFrom, nullptr, hex ? 16 : 10);
+    const uint32_t locale = value <= UINT32_MAX ? static_cast<uint32_t>(value) : 0;
+    return IsKnownLocale(locale) ? locale : 0;
+  }
+  const std::string canonical = CanonicalLocale(name);
+  if (canonical.empty()) return 0;
+  const uint32_t locale = uloc_getLCID(canonical.c_str());
+  return IsKnownLocale(locale) ? locale : 0;
+}
 
 std::u16string LowerCase(const std::u16string& text) {
   if (text.empty() || text.size() > INT32_MAX / 2) return text;

@@ -219,9 +219,9 @@ TEST(BookmarkStore, EditsApplyOnlyToBookmarksAndReachTheRegistry) {
 TEST(BookmarkStore, ContentsEntryTextComesFromTheBook) {
   TempRegistry store;
   TempDir dir;
-  Book::SetRecordFactory(&BookmarkStore::Load);
-  std::unique_ptr<Book> book = OpenBook(dir.WriteFile16("c.txt", "Heading\n\nBody text here.\nSecond line."));
-  Book::SetRecordFactory(nullptr);
+  BookOptions options;
+  options.records = &BookmarkStore::Load;
+  std::unique_ptr<Book> book = OpenBook(dir.WriteFile16("c.txt", "Heading\n\nBody text here.\nSecond line."), options);
   ASSERT_TRUE(book);
   auto* record = static_cast<BookmarkStore*>(book->Record());
   ASSERT_EQ(record->EntryCount(), 1);

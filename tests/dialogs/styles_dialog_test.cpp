@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/reader_setup.h"
 #include "dialogs/number_edit.h"
 #include "document/document.h"
 #include "document/paragraph.h"
@@ -52,11 +53,6 @@ void ChooseElement(QDialog& d, const char* name) {
 }
 std::string Shown(QDialog& d, int id) { return Control<QComboBox>(d, id)->currentText().toStdString(); }
 int ShownNumber(QDialog& d, int id) { return Control<QSpinBox>(d, id)->value(); }
-
-bool SaveTable(const StyleTable& table) {
-  table.Save();
-  return true;
-}
 
 class StylesDialogTest : public ::testing::Test {
  protected:
@@ -136,12 +132,12 @@ TEST_F(StylesDialogTest, OkKeepsTheEditedStylesAndTheBookFollows) {
     SCOPED_TRACE(c.what);
     Stage stage(kBook, "book.fb2", 480, 640, [&] {
       if (c.stored) c.stored();
-      LoadStyles();
+      LoadElementStyles(TheStyleTable());
     });
     const Document* before = stage.View().CurrentBook()->MainDocument();
     const std::u16string strongBefore = Stored(u"Strong");
     WhenShown(c.act);
-    RunStyles(nullptr, stage.View(), &SaveTable);
+    RunStyles(nullptr, stage.View(), &SaveElementStyles);
     EXPECT_EQ(Stored(u"Strong"), c.strong.empty() ? strongBefore : c.strong);
     if (c.strong.empty()) EXPECT_EQ(Stored(u"Title"), u"") << "nothing at all is written";
     const Look look = StrongLook(stage.View());
@@ -155,7 +151,7 @@ TEST_F(StylesDialogTest, ValuesShowAsTheListsHoldThem) {
   Stage stage(kBook, "book.fb2", 480, 640, [] {
     Settings::SetString(u"Styles", u"Strong", u"20,1,0,1,3,2,-12,127,5");
     Settings::SetString(u"Styles", u"Title", u"-9,127,127,127,44,3,127,127,127");
-    LoadStyles();
+    LoadElementStyles(TheStyleTable());
   });
   StylesDialog dialog(nullptr, TheStyleTable());
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Styles");

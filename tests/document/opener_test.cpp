@@ -9,13 +9,14 @@
 
 #include "bookmarks/bookmark_store.h"
 #include "document/book.h"
-#include "platform/settings.h"
 #include "platform/utf.h"
 #include "sources/buffered_stream.h"
 #include "support/pdb_builder.h"
+#include "support/picture_builder.h"
 #include "support/tcr_builder.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
+#include "text/code_page.h"
 
 namespace korvo {
 namespace {
@@ -84,10 +85,11 @@ TEST(Opener, NulIsTheEmptyBookAndOnlyInCapitals) {
 TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
   TempRegistry store;
   TempDir dir;
-  Book::SetRecordFactory(&BookmarkStore::Load);
+  BookOptions books;
+  books.records = &BookmarkStore::Load;
   const std::u16string good = dir.WriteFile16("good.txt", "Good book\n\nstill good\n");
   {
-    std::unique_ptr<Book> book = OpenBook(good);
+    std::unique_ptr<Book> book = OpenBook(good, books);
     ASSERT_TRUE(book);
     book->SavePosition(TextPosition(2, 3));
   }
@@ -103,29 +105,43 @@ TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
   SetRecordOffset(pdb.bytes, 2, 0xFFFFFF00u);  // a record far outside the file
   std::string tcr = BuildTcrFile("short text\n").substr(0, 100);  // the dictionary cut short
 
-  const std::pair<std::string, std::string> files[] = {
-      {"noise.zip", noise},        {"noise.pdb", noise},  {"noise.tcr", noise}, {"noise.fb2", noise},
-      {"noise.jpg", noise},        {"empty.txt", ""},      {"lying.zip", lying.Finish()},
-      {"cut.zip", truncatedZip},   {"bad.pdb", pdb.bytes}, {"cut.tcr", tcr},
-      {"!!8-Bit!!.txt", "!!8-Bit!!"},
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::u16string> messages;  // what the opener has to say about the file
+  } files[] = {
+      {"noise.zip", noise, {}},
+      {"noise.pdb", noise, {}},
+      {"noise.tcr", noise, {}},
+      {"noise.fb2", noise, {}},
+      {"noise.jpg", noise, {}},
+      {"empty.txt", "", {}},
+      {"lying.zip", lying.Finish(), {}},
+      {"cut.zip", truncatedZip, {}},
+      {"bad.pdb", pdb.bytes, {u"Invalid or unsupported PDB file"}},
+      {"cut.tcr", tcr, {u"Invalid or unsupported TCR file"}},
+      {"!!8-Bit!!.txt", "!!8-Bit!!", {u"Invalid or unsupported TCR file"}},
+      {"bad.fb2",
+       "<?xml version=\"1.0\"?>\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
+       "<body><p>x</b>",
+       {u"XML parse error: mismatched tag at line 2, column 77"}},
   };
-  CapturedErrors errors;
-  for (const auto& [name, bytes] : files) {
-    std::u16string path = dir.WriteFile16(name, bytes);
-    std::unique_ptr<Book> book = OpenBook(path);
+  for (const Case& c : files) {
+    std::u16string path = dir.WriteFile16(c.name, c.bytes);
+    OpenReport report;
+    std::unique_ptr<Book> book = OpenBook(path, books, &report);
+    EXPECT_EQ(report.messages, c.messages) << c.name;
     if (book) {
       for (int32_t i = 0; i < book->ParagraphCount(0); ++i) book->GetParagraph(0, i);
     }
     // Opening a member of a damaged archive must fail cleanly too.
-    OpenBook(path + u"/huge.txt");
+    OpenBook(path + u"/huge.txt", books);
   }
-  EXPECT_GE(errors.Count(), 2);  // the PDB and TCR damage is reported
   // The other book and its record are intact.
-  std::unique_ptr<Book> book = OpenBook(good);
+  std::unique_ptr<Book> book = OpenBook(good, books);
   ASSERT_TRUE(book);
   EXPECT_EQ(FirstParagraph(*book), u"Good book");
   EXPECT_EQ(book->Record()->Position(), TextPosition(2, 3));
-  Book::SetRecordFactory(nullptr);
 }
 
 // Stream lengths and positions are 32-bit: a longer file is refused with its reason rather
@@ -145,17 +161,82 @@ TEST(Opener, AFileOf4GiBOrMoreIsRefusedWithItsReason) {
   for (const Case& c : cases) {
     const std::string path = dir.WriteFile(std::string(c.name) + ".bin", c.head);
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.size)), 0) << c.name;
-    std::u16string reason = u"left over";
-    EXPECT_FALSE(OpenBook(FromUtf8(path), &reason)) << c.name;
-    EXPECT_EQ(reason, u"larger than 4 GiB") << c.name;
-    EXPECT_EQ(CantOpenMessage(FromUtf8(path), reason), u"Can't open file '" + FromUtf8(path) + u"': larger than 4 GiB");
+    OpenReport report;
+    report.reason = u"left over";
+    EXPECT_FALSE(OpenBook(FromUtf8(path), BookOptions(), &report)) << c.name;
+    EXPECT_EQ(report.reason, u"larger than 4 GiB") << c.name;
+    EXPECT_EQ(CantOpenMessage(FromUtf8(path), report.reason),
+              u"Can't open file '" + FromUtf8(path) + u"': larger than 4 GiB");
     ::unlink(path.c_str());
   }
   // A path that does not open has no reason to tell.
-  std::u16string reason = u"left over";
-  EXPECT_FALSE(OpenBook(FromUtf8(dir.Path() + "/missing.txt"), &reason));
-  EXPECT_EQ(reason, u"");
-  EXPECT_EQ(CantOpenMessage(u"/books/missing.txt", reason), u"Can't open file '/books/missing.txt'");
+  OpenReport report;
+  report.reason = u"left over";
+  report.messages = {u"left over"};
+  EXPECT_FALSE(OpenBook(FromUtf8(dir.Path() + "/missing.txt"), BookOptions(), &report));
+  EXPECT_EQ(report.reason, u"");
+  EXPECT_TRUE(report.messages.empty());
+  EXPECT_EQ(CantOpenMessage(u"/books/missing.txt", report.reason), u"Can't open file '/books/missing.txt'");
+}
+
+// What the program passes in reaches every kind of source and document: the block the streams
+// read, the code page of ZIP names, how pictures are decoded, and where records and progress
+// come from.
+TEST(Opener, OptionsReachEverySourceAndDocument) {
+  TempDir dir;
+  const std::string koi8 = "\xEB\xCE\xC9\xC7\xC1";  // "Книга" in KOI8-R
+  ZipWriter zip;
+  ZipMemberOptions named;
+  named.hostSystem = 11;  // names written on Windows: read as windows-1251 unless told otherwise
+  zip.Add(koi8 + ".txt", "Zipped text\n", named);
+  const std::string archive = dir.WriteFile("books.zip", zip.Finish());
+  testing::PngPicture grey;
+  grey.width = 1;
+  grey.height = 1;
+  grey.colorType = 0;  // grey
+  grey.samples = {128};
+
+  BookOptions options;
+  options.blockSize = 65536;
+  options.zipNameCodePage = FindCodePageByName(u"koi8-r");
+  options.pictures.gamma = 5000000;
+  options.pictures.pixelFormat = PixelFormat::Rgb565;
+  std::vector<std::u16string> recorded, shown;
+  options.records = [&](const std::u16string& path) -> std::unique_ptr<BookRecord> {
+    recorded.push_back(path);
+    return nullptr;
+  };
+  options.progress = [&](const std::u16string& path) -> std::unique_ptr<LoadProgress> {
+    shown.push_back(path);
+    return nullptr;
+  };
+  const std::u16string paths[] = {
+      dir.WriteFile16("plain.txt", "Plain text\n"),
+      dir.WriteFile16("palm.pdb", BuildPdb("Palm text\n").bytes),
+      dir.WriteFile16("text.tcr", BuildTcrFile("TCR text\n")),
+      FromUtf8(archive) + u"/Книга.txt",
+      u"NUL",
+  };
+  for (const std::u16string& path : paths) {
+    recorded.clear();
+    shown.clear();
+    std::unique_ptr<Book> book = OpenBook(path, options);
+    ASSERT_TRUE(book) << ToUtf8(path);
+    EXPECT_EQ(book->Reader()->Stream().BlockSize(), 65536u) << ToUtf8(path);
+    EXPECT_EQ(recorded, std::vector<std::u16string>{path});
+    EXPECT_EQ(shown, std::vector<std::u16string>{path});
+  }
+  std::vector<std::u16string> members;
+  ASSERT_TRUE(ListArchiveMembers(FromUtf8(archive), options, &members));
+  EXPECT_EQ(members, std::vector<std::u16string>{u"Книга.txt"});
+
+  std::unique_ptr<Book> picture = OpenBook(dir.WriteFile16("grey.png", testing::EncodePng(grey)), options);
+  ASSERT_TRUE(picture);
+  PictureInfo info;
+  ASSERT_TRUE(picture->MainDocument()->GetPicture(u"1", 0xFFFFFF, 10, 10, 0, &info));
+  ASSERT_EQ(info.bitmap->format, PixelFormat::Rgb565);
+  const uint8_t* pixel = info.bitmap->bits.data();  // the only row
+  EXPECT_EQ((pixel[0] | pixel[1] << 8) >> 11, 188u >> 3) << "grey 128 shown with a gamma of 5";
 }
 
 TEST(Opener, ADirectoryIsNotABook) {
@@ -197,7 +278,7 @@ TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
   };
   for (const Case& c : cases) {
     std::vector<std::u16string> members;
-    EXPECT_EQ(ListArchiveMembers(FromUtf8(c.path), &members), c.isArchive) << c.path;
+    EXPECT_EQ(ListArchiveMembers(FromUtf8(c.path), BookOptions(), &members), c.isArchive) << c.path;
     EXPECT_EQ(members, c.members) << c.path;
   }
 }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "text/scan_format.h"
 #include "fiction_book/style_state.h"
 #include "fiction_book/stylesheet_reader.h"
-#include "platform/settings.h"
-#include "support/temp_dir.h"
+#include "platform/utf.h"
 
 namespace korvo {
 namespace {
@@ -129,13 +129,17 @@ TEST(ElementStyles, LinesThatDoNotReadAreSkipped) {
   EXPECT_EQ(big.flags, style::kParagraph | style::kEmptyAfter);  // "_" and "z" name no flag
 }
 
-TEST(ElementStyles, StylesSectionOverridesAndIsWritten) {
-  testing::TempRegistry registry;
-  Settings::SetString(u"Styles", u"Title", u"2,1,127,127,3,2,127,127,127");
-  Settings::SetString(u"Styles", u"Strong", u"1,2,3,4,5,6,7,8");  // eight numbers: ignored
-  Settings::SetString(u"Styles", u"Text author", u"-3,0,1,1,300,1,-5,6,7");
+TEST(ElementStyles, OverridesApplyAndAreGivenBack) {
+  const std::map<std::u16string, std::u16string> stored = {
+      {u"Title", u"2,1,127,127,3,2,127,127,127"},
+      {u"Strong", u"1,2,3,4,5,6,7,8"},  // eight numbers: ignored
+      {u"Text author", u"-3,0,1,1,300,1,-5,6,7"},
+  };
   StyleTable table;
-  table.Load();
+  table.Load(nullptr, 0, [&](const std::u16string& name) {
+    auto found = stored.find(name);
+    return found == stored.end() ? std::u16string() : found->second;
+  });
   const ElementStyle& title = table.Find(u"title");
   EXPECT_EQ(title.sizeDelta, 2);
   EXPECT_EQ(title.bold, 1);
@@ -152,10 +156,12 @@ TEST(ElementStyles, StylesSectionOverridesAndIsWritten) {
   EXPECT_EQ(author.leftIndent, -5);
 
   table.At(table.Count() - 1).sizeDelta = -2;  // "Stylesheet"
-  table.Save();
-  EXPECT_EQ(Settings::GetString(u"Styles", u"Stylesheet"), u"-2,127,127,127,127,127,127,127,127");
-  EXPECT_EQ(Settings::GetString(u"Styles", u"Text author"), u"-3,0,1,1,44,1,-5,6,7");
-  EXPECT_EQ(Settings::GetString(u"Styles", u"Title"), u"2,1,127,127,3,2,127,127,127");
+  std::map<std::u16string, std::u16string> kept;
+  for (const auto& [name, value] : table.Overrides()) EXPECT_TRUE(kept.emplace(name, value).second) << ToUtf8(name);
+  EXPECT_EQ(kept[u"Stylesheet"], u"-2,127,127,127,127,127,127,127,127");
+  EXPECT_EQ(kept[u"Text author"], u"-3,0,1,1,44,1,-5,6,7");
+  EXPECT_EQ(kept[u"Title"], u"2,1,127,127,3,2,127,127,127");
+  EXPECT_EQ(kept.count(u""), 0u);  // record 0 has no name to keep
 }
 
 ElementStyle Indents(int32_t left, int32_t right) {

@@ -52,6 +52,7 @@ struct OpenedBook {
   TempDir dir;
   std::unique_ptr<BufferedStream> reader;
   std::unique_ptr<Document> document;
+  std::vector<std::u16string> messages;  // what the build had to say
 
   FictionBookDocument* Fb() const { return dynamic_cast<FictionBookDocument*>(document.get()); }
   std::u16string Text(int32_t part, int32_t index) const {
@@ -72,7 +73,8 @@ inline std::unique_ptr<OpenedBook> OpenFictionBook(const std::string& bytes, int
   auto file = std::make_unique<File>();
   file->Open(book->dir.WriteFile16("book.fb2", bytes));
   book->reader = std::make_unique<BufferedStream>(std::make_unique<FileStream>(std::move(file)));
-  book->document = CreateDocument(nullptr, book->reader.get(), kFormatXml, encoding, record);
+  book->document = CreateDocument(nullptr, book->reader.get(), kFormatXml, encoding, record, PictureOptions(),
+                                  &book->messages);
   return book;
 }
 

@@ -500,18 +500,16 @@ TEST(FictionBookParse, FilesThatDoNotOpen) {
        nullptr},
   };
   for (const Case& c : cases) {
-    testing::CapturedErrors errors;
     auto book = OpenFictionBook(c.bytes);
     if (!c.message) {
       // An external entity is never read: the paragraph is empty and nothing is reported.
       ASSERT_TRUE(book->document) << c.label;
       EXPECT_EQ(book->Texts(), std::vector<std::u16string>{u""}) << c.label;
-      EXPECT_EQ(errors.Count(), 0) << c.label;
+      EXPECT_TRUE(book->messages.empty()) << c.label;
       continue;
     }
     EXPECT_FALSE(book->document) << c.label;
-    EXPECT_EQ(errors.Count(), 1) << c.label;
-    EXPECT_EQ(errors.Last(), c.message) << c.label;
+    EXPECT_EQ(book->messages, std::vector<std::u16string>{c.message}) << c.label;
   }
 
   // Entities that expand a thousand times over: expat's guard refuses the file.
@@ -522,9 +520,10 @@ TEST(FictionBookParse, FilesThatDoNotOpen) {
     laughs += "\">";
   }
   laughs += "]>" + root + "<body><p>&k;</p></body></FictionBook>";
-  testing::CapturedErrors errors;
-  EXPECT_FALSE(OpenFictionBook(laughs)->document);
-  EXPECT_EQ(errors.Last().rfind(u"XML parse error: ", 0), 0u) << ToUtf8(errors.Last());
+  auto refused = OpenFictionBook(laughs);
+  EXPECT_FALSE(refused->document);
+  ASSERT_EQ(refused->messages.size(), 1u);
+  EXPECT_EQ(refused->messages[0].rfind(u"XML parse error: ", 0), 0u) << ToUtf8(refused->messages[0]);
 }
 
 }  // namespace

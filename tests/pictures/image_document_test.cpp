@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "pictures/picture_decoder.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
 #include "support/picture_builder.h"
 
@@ -18,15 +17,15 @@ namespace {
 // A stream over bytes in memory, delivered in whole blocks as every stream does.
 class MemoryStream : public ByteStream {
  public:
-  explicit MemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit MemoryStream(std::string bytes) : ByteStream(kDefaultBlockSize), bytes_(std::move(bytes)) {}
   uint32_t Length() override { return static_cast<uint32_t>(bytes_.size()); }
   uint32_t ReadBlock(uint8_t* buffer) override {
-    const size_t n = std::min<size_t>(BlockSize, bytes_.size() - std::min(at_, bytes_.size()));
+    const size_t n = std::min<size_t>(BlockSize(), bytes_.size() - std::min(at_, bytes_.size()));
     std::memcpy(buffer, bytes_.data() + at_, n);
     at_ += n;
     return static_cast<uint32_t>(n);
   }
-  void Seek(uint32_t position) override { at_ = position & BlockMask; }
+  void Seek(uint32_t position) override { at_ = position & BlockMask(); }
   void Describe(std::u16string& text) override { text = u"None"; }
 
  private:

@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/parameters.h"
-#include "platform/settings.h"
 #include "support/picture_builder.h"
-#include "support/temp_dir.h"
 
 namespace korvo {
 namespace {
@@ -38,11 +35,19 @@ struct Decoded {
 };
 
 Decoded Decode(const std::string& bytes, const char* mime, int32_t maxWidth, int32_t maxHeight,
-               int32_t orientation = 0, uint32_t background = 0xFFFFFF) {
+               int32_t orientation = 0, uint32_t background = 0xFFFFFF,
+               const PictureOptions& options = PictureOptions()) {
   Decoded d;
   MemoryPictureSource source(bytes);
-  d.ok = DecodePicture(background, mime, source, maxWidth, maxHeight, orientation, &d.bitmap, &d.width, &d.height);
+  d.ok = DecodePicture(background, mime, source, maxWidth, maxHeight, orientation, options, &d.bitmap, &d.width,
+                       &d.height);
   return d;
+}
+
+PictureOptions InFormat(PixelFormat format) {
+  PictureOptions options;
+  options.pixelFormat = format;
+  return options;
 }
 
 PngPicture Rgb(int width, int height, std::vector<uint8_t> samples) {
@@ -66,11 +71,7 @@ std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
   return bytes;
 }
 
-class PictureDecoderTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetScreenPixelFormat(PixelFormat::Rgb888); }
-  void TearDown() override { SetScreenPixelFormat(PixelFormat::Rgb888); }
-};
+class PictureDecoderTest : public ::testing::Test {};
 
 TEST(PictureSize, TargetSizeAndJpegScale) {
   struct {
@@ -141,9 +142,8 @@ TEST_F(PictureDecoderTest, ColoursAreDiffusedOnlyWhenScaledOrBlended) {
     int32_t space;
     bool dithered;
   } cases[] = {{"fits", plain, 16, false}, {"shrunk", plain, 8, true}, {"alpha", withAlpha, 16, true}};
-  SetScreenPixelFormat(PixelFormat::Rgb565);
   for (const auto& c : cases) {
-    Decoded d = Decode(EncodePng(c.picture), "image/png", c.space, c.space);
+    Decoded d = Decode(EncodePng(c.picture), "image/png", c.space, c.space, 0, 0xFFFFFF, InFormat(PixelFormat::Rgb565));
     ASSERT_TRUE(d.ok) << c.name;
     int brighter = 0;
     int sum = 0;
@@ -162,8 +162,7 @@ TEST_F(PictureDecoderTest, ColoursAreDiffusedOnlyWhenScaledOrBlended) {
   }
 }
 
-TEST_F(PictureDecoderTest, GammaSettingIsClampedToOneToFive) {
-  testing::TempRegistry store;
+TEST_F(PictureDecoderTest, GammaIsClampedToOneToFive) {
   PngPicture p;
   p.width = 1;
   p.height = 1;
@@ -175,8 +174,9 @@ TEST_F(PictureDecoderTest, GammaSettingIsClampedToOneToFive) {
     uint32_t shown;
   } cases[] = {{500000, 55}, {1000000, 55}, {2200000, 128}, {5000000, 188}, {9000000, 188}};
   for (const auto& c : cases) {
-    Settings::SetInt(param::kSection, param::kGamma, c.gamma);
-    Decoded d = Decode(png, "image/png", 10, 10);
+    PictureOptions options;
+    options.gamma = c.gamma;
+    Decoded d = Decode(png, "image/png", 10, 10, 0, 0xFFFFFF, options);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.At(0, 0), c.shown * 0x010101) << c.gamma;
   }
@@ -227,8 +227,7 @@ TEST_F(PictureDecoderTest, PixelFormatsPackAndPadRows) {
       {PixelFormat::Rgb888, 12, 0xFF8011, 0x080408},
   };
   for (const auto& c : cases) {
-    SetScreenPixelFormat(c.format);
-    Decoded d = Decode(png, "image/png", 10, 10);
+    Decoded d = Decode(png, "image/png", 10, 10, 0, 0xFFFFFF, InFormat(c.format));
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bitmap.format, c.format);
     EXPECT_EQ(d.bitmap.stride, c.stride);
@@ -446,7 +445,7 @@ TEST_F(PictureDecoderTest, ReadFailuresPassThroughTheLibraries) {
       FailingSource source(picture.second, failAt);
       PictureBitmap bitmap;
       int32_t w = 0, h = 0;
-      EXPECT_THROW(DecodePicture(0, picture.first, source, 100, 100, 0, &bitmap, &w, &h), std::runtime_error)
+      EXPECT_THROW(DecodePicture(0, picture.first, source, 100, 100, 0, PictureOptions(), &bitmap, &w, &h), std::runtime_error)
           << picture.first << " at " << failAt;
     }
   }

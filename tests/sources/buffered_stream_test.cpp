@@ -6,27 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "sources/block_size.h"
 #include "sources/file_names.h"
 #include "sources/load_progress_meter.h"
 
 namespace korvo {
 namespace {
 
-// A stream over bytes in memory that counts the blocks it delivers.
+// A stream over bytes in memory, on the smallest block grid, that counts the blocks it delivers.
 class CountingStream : public ByteStream {
  public:
-  explicit CountingStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit CountingStream(std::string bytes) : ByteStream(8192), bytes_(std::move(bytes)) {}
   uint32_t Length() override { return static_cast<uint32_t>(bytes_.size()); }
   uint32_t ReadBlock(uint8_t* buffer) override {
     if (position_ >= bytes_.size()) return 0;
-    uint32_t n = std::min<uint32_t>(BlockSize, static_cast<uint32_t>(bytes_.size()) - position_);
+    uint32_t n = std::min<uint32_t>(BlockSize(), static_cast<uint32_t>(bytes_.size()) - position_);
     std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     ++reads;
     return n;
   }
-  void Seek(uint32_t position) override { position_ = position & BlockMask; }
+  void Seek(uint32_t position) override { position_ = position & BlockMask(); }
   void Describe(std::u16string& text) override { text = u"memory"; }
   int reads = 0;
 
@@ -41,22 +40,7 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-TEST(BlockSize, IsTheLargestPowerOfTwoNotAboveTheSetting) {
-  struct {
-    uint32_t setting;
-    uint32_t block;
-  } cases[] = {{0, 8192}, {1000, 8192}, {8191, 8192}, {16383, 8192}, {16384, 16384}, {100000, 65536},
-               {1048576, 1048576}, {5000000, 1048576}};
-  for (auto c : cases) {
-    InitBlockSize(c.setting);
-    EXPECT_EQ(BlockSize, c.block) << c.setting;
-    EXPECT_EQ(BlockMask, 0u - c.block);
-  }
-  InitBlockSize(16384);
-}
-
 TEST(BufferedStream, ReadsAnywhereAndEndsCleanly) {
-  InitBlockSize(8192);
   const std::string bytes = Pattern(3 * 8192 + 100);
   auto* raw = new CountingStream(bytes);
   BufferedStream reader{std::unique_ptr<ByteStream>(raw)};
@@ -79,11 +63,9 @@ TEST(BufferedStream, ReadsAnywhereAndEndsCleanly) {
   EXPECT_EQ(reader.ReadByte(), -1);
   reader.Seek(1);
   EXPECT_EQ(reader.ReadByte(), static_cast<uint8_t>(bytes[1]));
-  InitBlockSize(16384);
 }
 
 TEST(BufferedStream, GoingBackAndForthAcrossABoundaryReadsEachBlockOnce) {
-  InitBlockSize(8192);
   auto* raw = new CountingStream(Pattern(4 * 8192));
   BufferedStream reader{std::unique_ptr<ByteStream>(raw)};
   for (int i = 0; i < 10; ++i) {
@@ -92,7 +74,6 @@ TEST(BufferedStream, GoingBackAndForthAcrossABoundaryReadsEachBlockOnce) {
     reader.ReadByte();  // the first byte of the next block
   }
   EXPECT_EQ(raw->reads, 2);
-  InitBlockSize(16384);
 }
 
 TEST(BufferedStream, EmptyAndNullStreams) {

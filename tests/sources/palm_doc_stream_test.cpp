@@ -12,17 +12,19 @@ namespace {
 
 using testing::BuildPdb;
 using testing::BuildPdbFromRecords;
-using testing::CapturedErrors;
 using testing::MixedText;
 using testing::PdbFile;
 using testing::PdbOptions;
 
 class PalmDocStreamTest : public testing::SmallBlockTest {
  protected:
+  // The stream read through a BufferedStream; `message` keeps what its table said.
   std::unique_ptr<BufferedStream> Open(const std::string& bytes) {
-    return std::make_unique<BufferedStream>(std::make_unique<PalmDocStream>(WriteAndOpen(bytes)));
+    auto stream = std::make_unique<PalmDocStream>(WriteAndStream(bytes));
+    message = stream->Message();
+    return std::make_unique<BufferedStream>(std::move(stream));
   }
-  CapturedErrors errors;
+  std::u16string message;
 };
 
 PdbOptions Options(bool compressed) {
@@ -87,9 +89,9 @@ TEST_F(PalmDocStreamTest, ReadsTheTextBackWhateverItsShape) {
       EXPECT_EQ(reader->Length(), c.text.size());
       EXPECT_EQ(testing::ReadAll(*reader), c.text);
       EXPECT_EQ(testing::FirstScatteredMismatch(*reader, c.text, 11), -1);
+      EXPECT_EQ(message, u"");
     }
   }
-  EXPECT_EQ(errors.Count(), 0) << ToUtf8(errors.Last());
 }
 
 // Some converters write a database record count that leaves out records: the text records
@@ -101,9 +103,8 @@ TEST_F(PalmDocStreamTest, HeaderCountingTooFewRecordsStillOpensTheText) {
       std::string bytes = BuildPdb(text, Options(compressed)).bytes;
       testing::SetDatabaseRecordCount(bytes, count);
       SCOPED_TRACE(std::to_string(count) + " record(s) counted" + (compressed ? ", packed" : ", not packed"));
-      CapturedErrors caught;
       auto reader = Open(bytes);
-      EXPECT_EQ(caught.Count(), 0) << ToUtf8(caught.Last());
+      EXPECT_EQ(message, u"");
       EXPECT_EQ(reader->Length(), text.size());
       EXPECT_EQ(testing::ReadAll(*reader), text);
     }
@@ -112,8 +113,8 @@ TEST_F(PalmDocStreamTest, HeaderCountingTooFewRecordsStillOpensTheText) {
 
 TEST_F(PalmDocStreamTest, BlocksFollowTheGridAndEndShort) {
   const std::string text = MixedText(20000, 5);
-  PalmDocStream stream(WriteAndOpen(BuildPdb(text).bytes));
-  std::vector<uint8_t> block(BlockSize);
+  PalmDocStream stream(WriteAndStream(BuildPdb(text).bytes));
+  std::vector<uint8_t> block(kBlock);
   EXPECT_EQ(stream.ReadBlock(block.data()), 8192u);
   EXPECT_EQ(stream.ReadBlock(block.data()), 8192u);
   EXPECT_EQ(stream.ReadBlock(block.data()), 20000u - 16384u);
@@ -146,8 +147,8 @@ TEST_F(PalmDocStreamTest, UnpacksEachKindOfCode) {
     auto reader = Open(BuildPdbFromRecords({c.stored}, PdbOptions()).bytes);
     EXPECT_EQ(reader->Length(), c.text.size()) << c.name;
     EXPECT_EQ(testing::ReadAll(*reader), c.text) << c.name;
+    EXPECT_EQ(message, u"") << c.name;
   }
-  EXPECT_EQ(errors.Count(), 0);
 }
 
 TEST_F(PalmDocStreamTest, BrokenBackReferenceEmptiesItsBlockOnly) {
@@ -164,7 +165,7 @@ TEST_F(PalmDocStreamTest, BrokenBackReferenceEmptiesItsBlockOnly) {
     // Records 1-2 fill the first block, the broken record 3 starts the second.
     auto reader = Open(BuildPdbFromRecords({packedGood, packedGood, c.broken, packedGood}, PdbOptions()).bytes);
     EXPECT_EQ(testing::ReadAll(*reader), good + good) << c.name;
-    EXPECT_EQ(errors.Count(), 0) << c.name;
+    EXPECT_EQ(message, u"") << c.name;
   }
 }
 
@@ -203,10 +204,8 @@ TEST_F(PalmDocStreamTest, DamagedTableIsReportedAndLeavesTheBookEmpty) {
        BuildPdbFromRecords({"\x01" "a\x01" "a\x01" "a\x01" "a\x01" "a\x01" "a\x01" "a"}, small).bytes},
   };
   for (const Case& c : cases) {
-    CapturedErrors caught;
     auto reader = Open(c.bytes);
-    EXPECT_EQ(caught.Count(), 1) << c.name;
-    EXPECT_EQ(caught.Last(), u"Invalid or unsupported PDB file") << c.name;
+    EXPECT_EQ(message, u"Invalid or unsupported PDB file") << c.name;
     EXPECT_EQ(reader->Length(), 0u) << c.name;
     EXPECT_EQ(testing::ReadAll(*reader), "") << c.name;
   }
@@ -215,15 +214,15 @@ TEST_F(PalmDocStreamTest, DamagedTableIsReportedAndLeavesTheBookEmpty) {
 TEST_F(PalmDocStreamTest, DescribesPackingRatio) {
   const std::string text = MixedText(40000, 9);
   std::string packed = BuildPdb(text).bytes;
-  PalmDocStream stream(WriteAndOpen(packed));
+  PalmDocStream stream(WriteAndStream(packed));
   std::u16string description;
   stream.Describe(description);
   EXPECT_EQ(description, FormatText("PDB, packed (%.2f)", double(packed.size()) / text.size()));
 
-  PalmDocStream plain(WriteAndOpen(BuildPdb(text, Options(false)).bytes));
+  PalmDocStream plain(WriteAndStream(BuildPdb(text, Options(false)).bytes));
   plain.Describe(description);
   EXPECT_EQ(description, u"PDB, not packed");
-  PalmDocStream empty(WriteAndOpen(BuildPdb("").bytes));
+  PalmDocStream empty(WriteAndStream(BuildPdb("").bytes));
   empty.Describe(description);
   EXPECT_EQ(description, u"PDB, not packed");
 }
@@ -240,11 +239,12 @@ TEST_F(PalmDocStreamTest, SurvivesRandomDamage) {
       bytes[random() % span] = static_cast<char>(random());
     }
     if (random() % 4 == 0) bytes.resize(random() % bytes.size());
-    CapturedErrors caught;
     auto reader = Open(bytes);
     std::string got = testing::ReadAll(*reader);
     EXPECT_LE(got.size(), reader->Length());
-    EXPECT_LE(caught.Count(), 1);
+    if (!message.empty()) {
+      EXPECT_EQ(reader->Length(), 0u);
+    }
   }
 }
 

@@ -11,19 +11,15 @@
 
 #include "platform/file.h"
 #include "platform/utf.h"
-#include "sources/block_size.h"
 #include "sources/buffered_stream.h"
+#include "sources/byte_stream.h"
 #include "support/temp_dir.h"
 
 namespace korvo::testing {
 
 class SmallBlockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = BlockSize;
-    InitBlockSize(8192);
-  }
-  void TearDown() override { InitBlockSize(saved_); }
+  static constexpr uint32_t kBlock = 8192;
 
   // Writes the bytes under a fresh name and opens them as the opener would.
   std::unique_ptr<File> WriteAndOpen(const std::string& bytes) {
@@ -33,12 +29,15 @@ class SmallBlockTest : public ::testing::Test {
     lastPath = path;
     return file;
   }
+  // The same, as the stream of a plain file on the small grid.
+  std::unique_ptr<ByteStream> WriteAndStream(const std::string& bytes) {
+    return std::make_unique<FileStream>(WriteAndOpen(bytes), kBlock);
+  }
 
   TempDir dir;
   std::string lastPath;
 
  private:
-  uint32_t saved_ = 0;
   int files_ = 0;
 };
 

@@ -12,15 +12,17 @@ namespace korvo {
 namespace {
 
 using testing::BuildTcr;
-using testing::CapturedErrors;
 using testing::MixedText;
 
 class TcrStreamTest : public testing::SmallBlockTest {
  protected:
+  // The stream read through a BufferedStream; `message` keeps what its table said.
   std::unique_ptr<BufferedStream> Open(const std::string& bytes) {
-    return std::make_unique<BufferedStream>(std::make_unique<TcrStream>(WriteAndOpen(bytes)));
+    auto stream = std::make_unique<TcrStream>(WriteAndStream(bytes));
+    message = stream->Message();
+    return std::make_unique<BufferedStream>(std::move(stream));
   }
-  CapturedErrors errors;
+  std::u16string message;
 };
 
 // Entry k is the byte k itself, except where the test says otherwise.
@@ -77,16 +79,16 @@ TEST_F(TcrStreamTest, ExpandsTheText) {
     EXPECT_EQ(reader->Length(), c.text.size());
     EXPECT_EQ(testing::ReadAll(*reader), c.text);
     EXPECT_EQ(testing::FirstScatteredMismatch(*reader, c.text, 3), -1);
+    EXPECT_EQ(message, u"");
   }
-  EXPECT_EQ(errors.Count(), 0);
 }
 
 TEST_F(TcrStreamTest, BlocksFollowTheGridAndEndShort) {
   std::vector<std::string> d = IdentityDictionary();
   d['a'] = "abcdefghij";
-  TcrStream stream(WriteAndOpen(BuildTcr(d, std::string(2000, 'a'))));
+  TcrStream stream(WriteAndStream(BuildTcr(d, std::string(2000, 'a'))));
   ASSERT_EQ(stream.Length(), 20000u);
-  std::vector<uint8_t> block(BlockSize);
+  std::vector<uint8_t> block(kBlock);
   EXPECT_EQ(stream.ReadBlock(block.data()), 8192u);
   stream.Seek(16390);
   ASSERT_EQ(stream.ReadBlock(block.data()), 20000u - 16384u);
@@ -112,10 +114,8 @@ TEST_F(TcrStreamTest, DamagedFileIsReportedAndLeavesTheBookEmpty) {
       {"bad signature", "!!8-Bit?!" + whole.substr(9)},
   };
   for (const Case& c : cases) {
-    CapturedErrors caught;
     auto reader = Open(c.bytes);
-    EXPECT_EQ(caught.Count(), 1) << c.name;
-    EXPECT_EQ(caught.Last(), u"Invalid or unsupported TCR file") << c.name;
+    EXPECT_EQ(message, u"Invalid or unsupported TCR file") << c.name;
     EXPECT_EQ(reader->Length(), 0u) << c.name;
   }
 }
@@ -123,31 +123,31 @@ TEST_F(TcrStreamTest, DamagedFileIsReportedAndLeavesTheBookEmpty) {
 TEST_F(TcrStreamTest, ExpansionBeyondFourGigabytesIsRejectedNotWrapped) {
   std::vector<std::string> d(256, std::string(255, 'w'));
   // 255 × 16843010 is just past 2^32.
-  CapturedErrors caught;
   auto reader = Open(BuildTcr(d, std::string(16843010, 'A')));
-  EXPECT_EQ(caught.Count(), 1);
-  EXPECT_EQ(caught.Last(), u"Invalid or unsupported TCR file");
+  EXPECT_EQ(message, u"Invalid or unsupported TCR file");
   EXPECT_EQ(reader->Length(), 0u);
 }
 
 TEST_F(TcrStreamTest, ChunkThatCanNoLongerBeReadGivesAnEmptyBlock) {
   std::vector<std::string> d = IdentityDictionary();
   d['a'] = "aaaa";
-  const std::string bytes = BuildTcr(d, std::string(3 * 4096, 'a'));
-  TcrStream stream(WriteAndOpen(bytes));
-  ASSERT_EQ(stream.Length(), 3u * 4096 * 4);
-  ASSERT_EQ(truncate(lastPath.c_str(), static_cast<off_t>(bytes.size() - 4096)), 0);
-  std::vector<uint8_t> block(BlockSize);
+  const std::string bytes = BuildTcr(d, std::string(8 * 4096, 'a'));
+  TcrStream stream(WriteAndStream(bytes));
+  ASSERT_EQ(stream.Length(), 8u * 4096 * 4);
+  // The file loses its last five chunks. The end of the file, which the open read last, may
+  // still be held; the chunk after those that remain is read from the file again.
+  ASSERT_EQ(truncate(lastPath.c_str(), static_cast<off_t>(bytes.size() - 5 * 4096)), 0);
+  std::vector<uint8_t> block(kBlock);
   stream.Seek(0);
   EXPECT_EQ(stream.ReadBlock(block.data()), 8192u);  // the first chunk is still whole
-  stream.Seek(2 * 4096 * 4);
+  stream.Seek(3 * 4096 * 4);
   EXPECT_EQ(stream.ReadBlock(block.data()), 0u);
 }
 
 TEST_F(TcrStreamTest, DescribesPackingRatio) {
   const std::string text = MixedText(50000, 2);
   const std::string bytes = testing::BuildTcrFile(text);
-  TcrStream stream(WriteAndOpen(bytes));
+  TcrStream stream(WriteAndStream(bytes));
   std::u16string description;
   stream.Describe(description);
   EXPECT_EQ(description, FormatText("TCR, packed (%.2f)", double(bytes.size()) / text.size()));
@@ -160,7 +160,6 @@ TEST_F(TcrStreamTest, SurvivesRandomDamage) {
     std::string bytes = base;
     for (int h = 0; h < 8; ++h) bytes[9 + random() % (bytes.size() - 9)] = static_cast<char>(random());
     if (random() % 3 == 0) bytes.resize(9 + random() % (bytes.size() - 9));
-    CapturedErrors caught;
     auto reader = Open(bytes);
     EXPECT_EQ(testing::ReadAll(*reader).size(), reader->Length());
   }

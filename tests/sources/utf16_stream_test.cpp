@@ -64,7 +64,7 @@ class Utf16StreamTest : public testing::SmallBlockTest {
   };
   Opened Open(const std::string& bytes) {
     Opened o;
-    o.file = std::make_unique<BufferedStream>(std::make_unique<FileStream>(WriteAndOpen(bytes)));
+    o.file = std::make_unique<BufferedStream>(WriteAndStream(bytes));
     uint8_t head[2] = {};
     o.file->Seek(0);
     o.file->Read(head, 2);
@@ -116,7 +116,7 @@ TEST_F(Utf16StreamTest, SeeksIntoACharacterCutByABlock) {
   const std::string expected = Expected(units);
   Opened o = Open(Utf16File(units, false));
   for (uint32_t block : {5u, 1u, 3u, 7u, 0u, 6u}) {
-    const uint32_t at = block * BlockSize;
+    const uint32_t at = block * kBlock;
     std::string got(100, '\0');
     o.text->Seek(at);
     ASSERT_EQ(o.text->Read(&got[0], 100), 100u);

@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "platform/settings.h"
 #include "sources/stream_fixture.h"
 #include "support/zip_writer.h"
+#include "text/code_page.h"
 
 namespace korvo {
 namespace {
@@ -20,8 +20,8 @@ using testing::ZipWriter;
 class ZipArchiveTest : public testing::SmallBlockTest {
  protected:
   // The archive, its directory read; null when ReadDirectory fails.
-  std::unique_ptr<ZipArchive> Archive(const std::string& bytes) {
-    auto archive = std::make_unique<ZipArchive>(WriteAndOpen(bytes));
+  std::unique_ptr<ZipArchive> Archive(const std::string& bytes, int32_t nameCodePage = kZipNamesByHost) {
+    auto archive = std::make_unique<ZipArchive>(WriteAndOpen(bytes), nameCodePage);
     if (!archive->ReadDirectory()) return nullptr;
     return archive;
   }
@@ -31,8 +31,9 @@ class ZipArchiveTest : public testing::SmallBlockTest {
     if (!archive) return "<unusable>";
     size_t slash = path.rfind(u'/');
     if (slash != std::u16string::npos && !archive->ChangeDirectory(path.substr(0, slash))) return "<absent>";
-    if (!archive->OpenMember(path.substr(slash == std::u16string::npos ? 0 : slash + 1))) return "<absent>";
-    BufferedStream reader(std::move(archive));
+    auto member = archive->OpenMember(path.substr(slash == std::u16string::npos ? 0 : slash + 1), kBlock);
+    if (!member) return "<absent>";
+    BufferedStream reader(std::move(member));
     return testing::ReadAll(reader);
   }
   static std::vector<std::string> Listing(ZipArchive& archive) {
@@ -150,13 +151,46 @@ TEST_F(ZipArchiveTest, MembersReadBackWhateverTheirSize) {
       SCOPED_TRACE(ToUtf8(name) + " of " + std::to_string(size));
       auto archive = Archive(zip);
       ASSERT_TRUE(archive);
-      ASSERT_TRUE(archive->OpenMember(name));
-      EXPECT_EQ(archive->Length(), size);
-      BufferedStream reader(std::move(archive));
+      auto member = archive->OpenMember(name, kBlock);
+      ASSERT_TRUE(member);
+      EXPECT_EQ(member->Length(), size);
+      BufferedStream reader(std::move(member));
       EXPECT_EQ(testing::ReadAll(reader), text);
       EXPECT_EQ(testing::FirstScatteredMismatch(reader, text, 2), -1);
     }
   }
+}
+
+// Each member stream keeps its own place and inflate state, and shares the archive's file,
+// which stays open for it after the archive has gone.
+TEST_F(ZipArchiveTest, MemberStreamsReadOnTheirOwnAndOutliveTheArchive) {
+  const std::string first = MixedText(50000, 12);
+  const std::string second = MixedText(40000, 13);
+  ZipWriter w;
+  w.AddDeflated("first", first);
+  w.AddStored("second", second);
+  w.AddDeflated("third", second);
+  std::unique_ptr<ZipMemberStream> members[3];
+  {
+    auto archive = Archive(w.Finish());
+    ASSERT_TRUE(archive);
+    members[0] = archive->OpenMember(u"first", kBlock);
+    members[1] = archive->OpenMember(u"second", kBlock);
+    members[2] = archive->OpenMember(u"third", kBlock);
+  }
+  const std::string* texts[3] = {&first, &second, &second};
+  std::string read[3];
+  std::vector<uint8_t> block(kBlock);
+  for (bool more = true; more;) {
+    more = false;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(members[i]);
+      const uint32_t n = members[i]->ReadBlock(block.data());
+      read[i].append(block.begin(), block.begin() + n);
+      more = more || n > 0;
+    }
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read[i], *texts[i]) << i;
 }
 
 TEST_F(ZipArchiveTest, StoredMemberEndsAtItsSizeThoughMoreDataFollows) {
@@ -165,12 +199,14 @@ TEST_F(ZipArchiveTest, StoredMemberEndsAtItsSizeThoughMoreDataFollows) {
   w.AddStored("a", text);
   w.AddStored("b", std::string(20000, 'b'));
   auto archive = Archive(w.Finish());
-  ASSERT_TRUE(archive && archive->OpenMember(u"a"));
-  std::vector<uint8_t> block(BlockSize);
-  EXPECT_EQ(archive->ReadBlock(block.data()), 8192u);
-  EXPECT_EQ(archive->ReadBlock(block.data()), 100u);
+  ASSERT_TRUE(archive);
+  auto member = archive->OpenMember(u"a", kBlock);
+  ASSERT_TRUE(member);
+  std::vector<uint8_t> block(kBlock);
+  EXPECT_EQ(member->ReadBlock(block.data()), 8192u);
+  EXPECT_EQ(member->ReadBlock(block.data()), 100u);
   EXPECT_EQ(std::string(block.begin(), block.begin() + 100), text.substr(8192));
-  EXPECT_EQ(archive->ReadBlock(block.data()), 0u);
+  EXPECT_EQ(member->ReadBlock(block.data()), 0u);
 }
 
 TEST_F(ZipArchiveTest, SeekingBackInADeflatedMemberGivesTheSameBytes) {
@@ -178,12 +214,14 @@ TEST_F(ZipArchiveTest, SeekingBackInADeflatedMemberGivesTheSameBytes) {
   ZipWriter w;
   w.AddDeflated("a", text);
   auto archive = Archive(w.Finish());
-  ASSERT_TRUE(archive && archive->OpenMember(u"a"));
-  std::vector<uint8_t> block(BlockSize);
+  ASSERT_TRUE(archive);
+  auto member = archive->OpenMember(u"a", kBlock);
+  ASSERT_TRUE(member);
+  std::vector<uint8_t> block(kBlock);
   for (uint32_t at : {5u * 8192, 8192u, 8192u + 17, 0u, 7u * 8192, 3u * 8192, 60000u}) {
-    archive->Seek(at);
-    uint32_t start = at & BlockMask;
-    uint32_t n = archive->ReadBlock(block.data());
+    member->Seek(at);
+    uint32_t start = at & member->BlockMask();
+    uint32_t n = member->ReadBlock(block.data());
     EXPECT_EQ(n, std::min<size_t>(8192, text.size() > start ? text.size() - start : 0)) << at;
     EXPECT_EQ(std::string(block.begin(), block.begin() + n), text.substr(std::min<size_t>(start, text.size()), n))
         << at;
@@ -201,7 +239,7 @@ TEST_F(ZipArchiveTest, OnlyStoredAndDeflatedMembersAreListed) {
   auto archive = Archive(zip);
   ASSERT_TRUE(archive);
   EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"a.txt:5", "c.txt:5"}));
-  EXPECT_FALSE(archive->OpenMember(u"b.bz2"));
+  EXPECT_FALSE(archive->OpenMember(u"b.bz2", kBlock));
   EXPECT_EQ(Member(zip, u"c.txt"), "gamma");
 }
 
@@ -233,10 +271,10 @@ TEST_F(ZipArchiveTest, MemberPathsBuildTheDirectoryTree) {
     EXPECT_EQ(archive->ChangeDirectory(s.path), s.ok) << ToUtf8(s.path);
     EXPECT_EQ(Listing(*archive), s.listing) << ToUtf8(s.path);
   }
-  EXPECT_FALSE(archive->OpenMember(u"books"));  // a directory is not a member
+  EXPECT_FALSE(archive->OpenMember(u"books", kBlock));  // a directory is not a member
   ASSERT_TRUE(archive->ChangeDirectory(u"/books"));
-  EXPECT_TRUE(archive->OpenMember(u"poems.txt"));
-  EXPECT_FALSE(archive->OpenMember(u"novel.txt"));  // not in the current directory
+  EXPECT_TRUE(archive->OpenMember(u"poems.txt", kBlock));
+  EXPECT_FALSE(archive->OpenMember(u"novel.txt", kBlock));  // not in the current directory
 }
 
 TEST_F(ZipArchiveTest, ChangingDirectoryEndsTheListing) {
@@ -278,48 +316,47 @@ TEST_F(ZipArchiveTest, SingleMemberNameNeedsOneMemberAloneInTheRoot) {
   }
 }
 
-TEST_F(ZipArchiveTest, NamesAreDecodedByTheSettingTheHostOrTheUtf8Flag) {
-  testing::TempRegistry registry;
+TEST_F(ZipArchiveTest, NamesAreDecodedByTheChosenCodePageTheHostOrTheUtf8Flag) {
   const std::string cp1251 = "\xCA\xED\xE8\xE3\xE0";  // "Книга" in each encoding
   const std::string koi8 = "\xEB\xCE\xC9\xC7\xC1";
   const std::string cp866 = "\x8A\xAD\xA8\xA3\xA0";
   const std::string utf8 = "\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0";
   struct Case {
-    const char16_t* setting;
+    const char16_t* chosen;  // the code page chosen for the names; empty: the archive decides
     uint8_t host;
     bool utf8Flag;
     std::string name;
     const char16_t* decoded = u"Книга";
   } cases[] = {
       {u"", 11, false, cp1251},        {u"", 5, false, koi8},           {u"", 0, false, cp866},
-      {u"", 3, false, cp866},          {u"koi8-r", 11, false, koi8},    {u"no such page", 11, false, cp1251},
+      {u"", 3, false, cp866},          {u"koi8-r", 11, false, koi8},
       {u"", 11, true, utf8},           {u"koi8-r", 0, true, utf8},      {u"windows-1251", 5, false, cp1251},
       // UTF-8 written without the flag, as Info-ZIP and many other tools do.
       {u"", 3, false, utf8},           {u"", 0, false, utf8},           {u"", 11, false, utf8},
-      {u"no such page", 5, false, utf8},
+      {u"", 5, false, utf8},
       // A code page the user chose is kept, even for names that would pass as UTF-8.
       {u"windows-1251", 3, false, utf8, u"РљРЅРёРіР°"},
       // Not UTF-8 once a sequence is cut short at the end of the name.
       {u"", 3, false, utf8.substr(0, 9), u"╨Ъ╨╜╨╕╨│╨"},
   };
   for (const Case& c : cases) {
-    Settings::SetString(u"Parameters", u"ZipEncoding", c.setting);
+    const int32_t page = *c.chosen ? FindCodePageByName(c.chosen) : kZipNamesByHost;
+    ASSERT_TRUE(!*c.chosen || page >= 0) << ToUtf8(c.chosen);
     ZipWriter w;
     ZipMemberOptions o;
     o.method = 0;
     o.hostSystem = c.host;
     o.utf8Name = c.utf8Flag;
     w.Add(c.name + "/" + c.name + ".txt", "book", o);
-    auto archive = Archive(w.Finish());
+    auto archive = Archive(w.Finish(), page);
     ASSERT_TRUE(archive);
-    SCOPED_TRACE(ToUtf8(c.setting) + ", host " + std::to_string(c.host) + (c.utf8Flag ? ", UTF-8" : ""));
+    SCOPED_TRACE(ToUtf8(c.chosen) + ", host " + std::to_string(c.host) + (c.utf8Flag ? ", UTF-8" : ""));
     EXPECT_TRUE(archive->ChangeDirectory(c.decoded));
-    EXPECT_TRUE(archive->OpenMember(c.decoded + std::u16string(u".txt")));
+    EXPECT_TRUE(archive->OpenMember(c.decoded + std::u16string(u".txt"), kBlock));
   }
 }
 
 TEST_F(ZipArchiveTest, NamesThatDecodeAlikeLeaveTheLaterOne) {
-  testing::TempRegistry registry;
   ZipWriter w;
   ZipMemberOptions o;
   o.method = 0;
@@ -375,9 +412,10 @@ TEST_F(ZipArchiveTest, LyingSizesGiveShortOrCutStreams) {
   for (const Case& c : cases) {
     auto archive = Archive(c.zip);
     ASSERT_TRUE(archive) << c.name;
-    ASSERT_TRUE(archive->OpenMember(u"a"));
-    EXPECT_EQ(archive->Length(), c.length) << c.name;
-    BufferedStream reader(std::move(archive));
+    auto member = archive->OpenMember(u"a", kBlock);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(member->Length(), c.length) << c.name;
+    BufferedStream reader(std::move(member));
     EXPECT_EQ(testing::ReadAll(reader), c.expected) << c.name;
   }
 }
@@ -388,19 +426,21 @@ TEST_F(ZipArchiveTest, HugeMemberCostsBlocksNotItsSize) {
   ZipWriter w;
   w.AddPrepacked("zeros", packed, size, 0);
   auto archive = Archive(w.Finish());
-  ASSERT_TRUE(archive && archive->OpenMember(u"zeros"));
-  EXPECT_EQ(archive->Length(), size);
+  ASSERT_TRUE(archive);
+  auto member = archive->OpenMember(u"zeros", kBlock);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->Length(), size);
   struct mallinfo2 before = mallinfo2();
-  std::vector<uint8_t> block(BlockSize, 0xFF);
-  archive->Seek(size - 1);  // inflates the whole member, block by block
-  ASSERT_EQ(archive->ReadBlock(block.data()), 8192u);
+  std::vector<uint8_t> block(kBlock, 0xFF);
+  member->Seek(size - 1);  // inflates the whole member, block by block
+  ASSERT_EQ(member->ReadBlock(block.data()), 8192u);
   EXPECT_EQ(block, std::vector<uint8_t>(8192, 0));
   struct mallinfo2 after = mallinfo2();
   EXPECT_LT(after.uordblks + after.hblkhd, before.uordblks + before.hblkhd + (4u << 20));
-  EXPECT_EQ(archive->ReadBlock(block.data()), 0u);
+  EXPECT_EQ(member->ReadBlock(block.data()), 0u);
 }
 
-TEST_F(ZipArchiveTest, DescribesTheOpenMember) {
+TEST_F(ZipArchiveTest, MemberStreamsDescribeTheirPacking) {
   const std::string text = MixedText(40000, 7);
   ZipWriter w;
   w.AddStored("stored", text);
@@ -409,19 +449,21 @@ TEST_F(ZipArchiveTest, DescribesTheOpenMember) {
   const std::string zip = w.Finish();
   auto archive = Archive(zip);
   ASSERT_TRUE(archive);
-  std::u16string text16;
-  archive->Describe(text16);
-  EXPECT_EQ(text16, u"No open file");
-  EXPECT_EQ(archive->Length(), 0u);
-  ASSERT_TRUE(archive->OpenMember(u"stored"));
-  archive->Describe(text16);
-  EXPECT_EQ(text16, u"ZIP, stored");
-  ASSERT_TRUE(archive->OpenMember(u"empty"));
-  archive->Describe(text16);
-  EXPECT_EQ(text16, u"ZIP, stored");
-  ASSERT_TRUE(archive->OpenMember(u"deflated"));
-  archive->Describe(text16);
-  EXPECT_EQ(text16, FormatText("ZIP, deflated (%.2f)", double(w.Entries()[1].compressedSize) / text.size()));
+  struct Case {
+    const char16_t* member;
+    std::u16string description;
+  } cases[] = {
+      {u"stored", u"ZIP, stored"},
+      {u"empty", u"ZIP, stored"},
+      {u"deflated", FormatText("ZIP, deflated (%.2f)", double(w.Entries()[1].compressedSize) / text.size())},
+  };
+  for (const Case& c : cases) {
+    auto member = archive->OpenMember(c.member, kBlock);
+    ASSERT_TRUE(member) << ToUtf8(c.member);
+    std::u16string description;
+    member->Describe(description);
+    EXPECT_EQ(description, c.description) << ToUtf8(c.member);
+  }
 }
 
 TEST_F(ZipArchiveTest, SurvivesRandomDamageAndTruncation) {
@@ -438,13 +480,14 @@ TEST_F(ZipArchiveTest, SurvivesRandomDamageAndTruncation) {
       if (!archive->ChangeDirectory(dir)) continue;
       for (const std::string& entry : Listing(*archive)) {
         if (entry.back() == '/') continue;
-        if (!archive->OpenMember(FromUtf8(entry.substr(0, entry.rfind(':'))))) continue;
-        std::vector<uint8_t> block(BlockSize);
+        auto member = archive->OpenMember(FromUtf8(entry.substr(0, entry.rfind(':'))), kBlock);
+        if (!member) continue;
+        std::vector<uint8_t> block(kBlock);
         uint32_t total = 0;
-        for (uint32_t n; (n = archive->ReadBlock(block.data())) > 0;) total += n;
-        EXPECT_LE(total, archive->Length());
-        archive->Seek(archive->Length() / 2);
-        archive->ReadBlock(block.data());
+        for (uint32_t n; (n = member->ReadBlock(block.data())) > 0;) total += n;
+        EXPECT_LE(total, member->Length());
+        member->Seek(member->Length() / 2);
+        member->ReadBlock(block.data());
       }
     }
   };

@@ -18,6 +18,7 @@
 #include "bookmarks/bookmark_store.h"
 #include "dialogs/dialog_layout.h"
 #include "document/book.h"
+#include "document/book_options.h"
 #include "document/opener.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
@@ -67,17 +68,14 @@ class Stage {
   explicit Stage(const std::string& bytes, const std::string& name = "book.txt", int width = 480, int height = 640,
                  const std::function<void()>& beforeView = nullptr)
       : host_(width, height) {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    bookOptions_.records = &BookmarkStore::Load;
     if (beforeView) beforeView();
     view_ = std::make_unique<ReaderView>(&host_);
     view_->FirstShow();
-    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes)));
+    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes), bookOptions_));
     Paint();
   }
-  ~Stage() {
-    view_.reset();
-    Book::SetRecordFactory(nullptr);
-  }
+  ~Stage() { view_.reset(); }
   ReaderView& View() { return *view_; }
   OffscreenHost& Host() { return host_; }
   void Paint() {
@@ -88,6 +86,7 @@ class Stage {
  private:
   TempRegistry registry_;  // first made, last gone: the view writes its record as it goes
   TempDir dir_;
+  BookOptions bookOptions_;
   OffscreenHost host_;
   std::unique_ptr<ReaderView> view_;
 };

@@ -46,14 +46,13 @@ class ReaderViewCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   void SetUp() override {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    bookOptions_.records = &BookmarkStore::Load;
     KeyMap::ResetToDefaults();
     Set(param::kFontFace, u"DejaVu Sans");
     Set(param::kFontSize, 12);
     Set(param::kFontCleartype, 0);
     Set(param::kShowProgress, 0);
   }
-  void TearDown() override { Book::SetRecordFactory(nullptr); }
 
   static void Set(const char16_t* name, int32_t value) { Settings::SetInt(param::kSection, name, value); }
   static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
@@ -63,7 +62,7 @@ class ReaderViewCommandsTest : public ::testing::Test {
   std::unique_ptr<ReaderView> Show(OffscreenHost& host, const std::u16string& path) {
     auto view = std::make_unique<ReaderView>(&host);
     view->FirstShow();
-    view->SetBook(OpenBook(path));
+    view->SetBook(OpenBook(path, bookOptions_));
     return view;
   }
   static void Type(ReaderView& view, const std::u16string& text) {
@@ -76,6 +75,7 @@ class ReaderViewCommandsTest : public ::testing::Test {
 
   testing::TempRegistry registry_;
   testing::TempDir dir_;
+  BookOptions bookOptions_;
 };
 
 TEST_F(ReaderViewCommandsTest, LineAndPageStepsAndTheEnds) {
@@ -360,12 +360,12 @@ TEST_F(ReaderViewCommandsTest, TimersAndThePositionAcrossBooksAndRuns) {
 
     view->OnCommand(command::kPageForward);
     reading = Top(*view);
-    view->SetBook(OpenBook(second));  // the book being replaced keeps its place
+    view->SetBook(OpenBook(second, bookOptions_));  // the book being replaced keeps its place
     BookmarkStore replaced(first);
     replaced.LoadBookmarks();
     EXPECT_EQ(replaced.Position(), reading);
 
-    view->SetBook(OpenBook(first));  // and gets it back
+    view->SetBook(OpenBook(first, bookOptions_));  // and gets it back
     EXPECT_EQ(Top(*view), reading);
     view->OnCommand(command::kPageForward);
     reading = Top(*view);
@@ -391,13 +391,13 @@ TEST_F(ReaderViewCommandsTest, AViewOverReadOnlyRecordsNeitherSavesNorPrunes) {
                         u"-1,-1," + std::u16string(1, u'1' + i) + u",0,/old");
   }
   Set(param::kNumBookmarks, 1);
-  Book::SetRecordFactory(&BookmarkStore::LoadReadOnly);
+  bookOptions_.records = &BookmarkStore::LoadReadOnly;
   {
     OffscreenHost host(300, 200);
     auto view = Show(host, path);
     for (int i = 0; i < 3; ++i) view->OnCommand(command::kPageForward);
     view->OnTimer(ReaderView::kSavePositionTimer);
-    view->SetBook(OpenBook(path));
+    view->SetBook(OpenBook(path, bookOptions_));
   }
   std::vector<std::u16string> recent;
   BookmarkStore::RecentFiles(&recent, 10);

@@ -34,19 +34,18 @@ class ReaderViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   void SetUp() override {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    bookOptions_.records = &BookmarkStore::Load;
     Set(param::kFontFace, u"DejaVu Sans");
     Set(param::kFontCleartype, 0);
     Set(param::kFontBold, 0);
     Set(param::kShowProgress, 0);
   }
-  void TearDown() override { Book::SetRecordFactory(nullptr); }
 
   static void Set(const char16_t* name, int32_t value) { Settings::SetInt(param::kSection, name, value); }
   static void Set(const char16_t* name, const char16_t* value) { Settings::SetString(param::kSection, name, value); }
 
   std::unique_ptr<Book> Open(const std::string& name, const std::string& bytes) {
-    return OpenBook(dir_.WriteFile16(name, bytes));
+    return OpenBook(dir_.WriteFile16(name, bytes), bookOptions_);
   }
   // A view on the host, showing the book, painted once whole.
   std::unique_ptr<ReaderView> Show(OffscreenHost& host, std::unique_ptr<Book> book) {
@@ -86,6 +85,7 @@ class ReaderViewTest : public ::testing::Test {
 
   testing::TempRegistry registry_;
   testing::TempDir dir_;
+  BookOptions bookOptions_;
 };
 
 // Each column has text and the space between columns stays blank, and a turned page shows

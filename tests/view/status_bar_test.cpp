@@ -59,7 +59,7 @@ class StatusBarTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::EnsureGuiApplication(); }
   void SetUp() override {
-    Book::SetRecordFactory(&BookmarkStore::Load);
+    bookOptions_.records = &BookmarkStore::Load;
     Settings::SetString(param::kSection, param::kFontFace, u"DejaVu Sans");
     Set(param::kFontCleartype, 0);
     Set(param::kShowProgress, 1);
@@ -69,7 +69,6 @@ class StatusBarTest : public ::testing::Test {
     AddSupply(power_, "BAT0", "Battery", "capacity", "80");
     AddSupply(power_, "AC", "Mains", "online", "1");
   }
-  void TearDown() override { Book::SetRecordFactory(nullptr); }
 
   static void Set(const char16_t* name, int32_t value) { Settings::SetInt(param::kSection, name, value); }
 
@@ -79,7 +78,7 @@ class StatusBarTest : public ::testing::Test {
     auto view = std::make_unique<ReaderView>(&host);
     view->Status().SetPowerStatus(PowerStatus(power_.Path()));
     view->FirstShow();
-    view->SetBook(OpenBook(books_.WriteFile16(name, bytes)));
+    view->SetBook(OpenBook(books_.WriteFile16(name, bytes), bookOptions_));
     Paint(host, *view);
     return view;
   }
@@ -103,6 +102,7 @@ class StatusBarTest : public ::testing::Test {
   testing::TempRegistry registry_;
   testing::TempDir books_;
   testing::TempDir power_;
+  BookOptions bookOptions_;
 };
 
 std::string Text(int paragraphs) {
