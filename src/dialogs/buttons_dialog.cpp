@@ -104,6 +104,7 @@ void ButtonsDialog::ShowActionOf(uint32_t code) {
 void ButtonsDialog::GrabKey() {
   GrabKeyDialog grab(this, codeOf_);
   const int result = grab.exec();
+  activateWindow();  // not every window manager gives the keys back to the dialog below
   if (result < 0 || !KeyMap::IsButton(static_cast<uint32_t>(result))) return;
   const uint32_t code = static_cast<uint32_t>(result);
   if (KeyMap::Entry(code) != KeyMap::kUnbound) return;

@@ -183,7 +183,9 @@ void ContentsDialog::EditSelected() {
   const int32_t item = list_->GetSelection();
   const std::u16string before = store_.EntryText(k, &book_);
   AddBookmarkDialog dialog(this, before);
-  if (dialog.exec() != QDialog::Accepted) return;
+  const bool confirmed = dialog.exec() == QDialog::Accepted;
+  activateWindow();  // not every window manager gives the keys back to the dialog below
+  if (!confirmed) return;
   const std::u16string text = dialog.Text();
   if (text == before) return;
   store_.SetPendingText(k, text);
@@ -194,10 +196,10 @@ void ContentsDialog::DeleteSelected() {
   const int32_t k = SelectedBookmark();
   if (k < 0) return;
   const int32_t item = list_->GetSelection();
-  if (QMessageBox::question(this, QStringLiteral("Confirm"), QStringLiteral("Delete this bookmark?"),
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-    return;
-  }
+  const bool confirmed = QMessageBox::question(this, QStringLiteral("Confirm"), QStringLiteral("Delete this bookmark?"),
+                                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  activateWindow();
+  if (!confirmed) return;
   store_.MarkDeleted(k);
   list_->DeleteItem(item);
 }
