@@ -20,13 +20,20 @@
 #include <vector>
 
 #include "bookmarks/bookmark_store.h"
+#include "app/virtual_key.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/buttons_dialog.h"
 #include "dialogs/colors_dialog.h"
+#include "dialogs/contents_dialog.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
 #include "dialogs/number_edit.h"
+#include "dialogs/open_file_dialog.h"
+#include "dialogs/styles_dialog.h"
+#include "fiction_book/element_style.h"
+#include "sources/zip_archive.h"
 #include "document/book.h"
 #include "document/file_report.h"
 #include "document/opener.h"
@@ -547,6 +554,7 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
   using CD = ColorsDialog;
   using FF = FileFormatDialog;
   using GO = GeneralOptionsDialog;
+  using SD = StylesDialog;
   struct Case {
     const char* what;
     std::function<std::unique_ptr<QDialog>()> make;
@@ -572,6 +580,31 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
        {GO::kAllowSeveral, GO::kRotateButtons, GO::kFontCache, GO::kFileBuffer, GO::kBookmarks, GO::kAutoRepeatLimit,
         kIdOkButton, kIdCancelButton},
        {{'f', GO::kFontCache}, {'b', GO::kFileBuffer}, {'s', GO::kBookmarks}}},
+      {"styles",
+       [] {
+         if (!TheStyleTable().Loaded()) TheStyleTable().Load();
+         return std::make_unique<SD>(nullptr, TheStyleTable());
+       },
+       {SD::kElement, SD::kSize, SD::kColour, SD::kAlign, SD::kBold, SD::kItalic, SD::kUnderline, SD::kLeftIndent,
+        SD::kRightIndent, SD::kFirstIndent, kIdOkButton, kIdCancelButton},
+       {{'s', SD::kSize}, {'c', SD::kColour}, {'a', SD::kAlign}, {'b', SD::kBold}, {'i', SD::kItalic},
+        {'u', SD::kUnderline}, {'l', SD::kLeftIndent}, {'r', SD::kRightIndent}, {'f', SD::kFirstIndent},
+        {'e', SD::kElement}}},
+      {"buttons",
+       [] { return std::make_unique<ButtonsDialog>(nullptr, &VirtualKeyOf); },
+       {ButtonsDialog::kKeys, ButtonsDialog::kGrab, ButtonsDialog::kRelease, ButtonsDialog::kAction, kIdOkButton,
+        kIdCancelButton},
+       {{'a', ButtonsDialog::kAction}}},
+      {"add bookmark", [] { return std::make_unique<AddBookmarkDialog>(nullptr, u"a note"); },
+       {AddBookmarkDialog::kText, kIdOkButton, kIdCancelButton}, {}},
+      {"contents",
+       [&] {
+         StoreOf(view)->AddBookmark(u"a mark", TextPosition(3, 0));
+         return std::make_unique<ContentsDialog>(nullptr, *StoreOf(view), *view.CurrentBook(), TextPosition());
+       },
+       {ContentsDialog::kList, kIdOkButton, kIdCancelButton}, {}},
+      {"open file", [] { return std::make_unique<OpenFileDialog>(nullptr, u"/", kZipNamesByHost); },
+       {OpenFileDialog::kList, kIdOkButton, kIdCancelButton}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
