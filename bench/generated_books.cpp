@@ -121,4 +121,52 @@ const std::string& RussianTextFile(const std::string& encoding, size_t megabytes
   return files[key] = path;
 }
 
+// A FictionBook book from the generated Russian text: a section per chapter with its title,
+// a paragraph per line, now and then a few words in emphasis or strong.
+const std::string& RussianFictionBookFile(size_t megabytes) {
+  static std::map<size_t, std::string> files;
+  auto it = files.find(megabytes);
+  if (it != files.end()) return it->second;
+  const std::u16string text = RussianText(megabytes);
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" "
+      "xmlns:l=\"http://www.w3.org/1999/xlink\">\n<description><title-info><book-title>Generated</book-title>"
+      "<lang>ru</lang></title-info></description>\n<body>\n";
+  bool open = false;
+  size_t paragraph = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(u'\n', at);
+    if (end == std::u16string::npos) end = text.size();
+    const std::string line = ToUtf8(text.substr(at, end - at));
+    at = end + 1;
+    if (line.empty()) continue;
+    if (line.rfind("Глава", 0) == 0) {
+      if (open) xml += "</section>\n";
+      xml += "<section><title><p>" + line + "</p></title>\n";
+      open = true;
+      continue;
+    }
+    if (!open) {
+      xml += "<section>\n";
+      open = true;
+    }
+    const size_t space = line.find(' ', line.find(' ') + 1);
+    if (++paragraph % 5 == 0 && space != std::string::npos) {
+      const char* tag = paragraph % 10 == 0 ? "strong" : "emphasis";
+      xml += "<p><" + std::string(tag) + ">" + line.substr(0, space) + "</" + tag + ">" + line.substr(space) +
+             "</p>\n";
+    } else {
+      xml += "<p>" + line + "</p>\n";
+    }
+  }
+  if (open) xml += "</section>\n";
+  xml += "</body>\n</FictionBook>\n";
+  std::string path = ScratchDir() + "/generated-" + std::to_string(megabytes) + ".fb2";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(xml.data(), 1, xml.size(), f);
+  std::fclose(f);
+  return files[megabytes] = path;
+}
+
 }  // namespace korvo::bench

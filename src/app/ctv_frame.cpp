@@ -65,6 +65,7 @@ CTVFrame::CTVFrame(ReaderApp* app) : app_(app) {
   widget_->setObjectName(QStringLiteral("ReaderWindow"));  // the first pane, 0xE900
   setCentralWidget(widget_);
   setFocusProxy(widget_);
+  widget_->SetInputObserver([this] { UpdateToolbar(); });
   BuildMenus();
   BuildCommandBar();
   UpdateToolbar();

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/virtual_key.h"
+#include "dialogs/find_dialog.h"
 #include "view/command_queue.h"
 #include "view/key_map.h"
 #include "view/reader_view.h"
@@ -22,7 +27,67 @@ namespace {
 
 constexpr uint32_t kSizeRestored = 0;  // SIZE_RESTORED
 
+constexpr int kWheelNotch = 120;  // eighths of a degree
+
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+Point PointOf(const QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  return {p.x(), p.y()};
+}
+
+// The program's own popup (the selection's menu) as a window of its own over the page: it
+// takes the mouse and the keys while it is open, and Qt closes it when the reader is left.
+class PopupWidget : public QWidget {
+ public:
+  PopupWidget(QWidget* owner, PopupWindow& popup, QEventLoop& loop)
+      : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint), popup_(popup), loop_(loop) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);  // a mouse lights the item it hovers over, as a stylus held down would
+    setObjectName(QStringLiteral("ContextMenu"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    Guarded("painting the menu", [&] {
+      std::unique_ptr<DeviceContext> dc = CreatePaintDeviceDc(this);
+      popup_.Paint(*dc);
+    });
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    Handle("choosing from the menu", [&] { popup_.StylusDown(PointOf(event)); });
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    Handle("choosing from the menu", [&] { popup_.StylusMove(PointOf(event)); });
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Handle("choosing from the menu", [&] { popup_.StylusUp(PointOf(event)); });
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const uint32_t code = VirtualKeyOf(event->key());
+    Handle("choosing from the menu", [&] { popup_.KeyDown(code); });
+  }
+  void focusOutEvent(QFocusEvent*) override { Handle("closing the menu", [&] { popup_.Cancel(); }); }
+  void closeEvent(QCloseEvent* event) override {
+    Handle("closing the menu", [&] { popup_.Cancel(); });
+    QWidget::closeEvent(event);
+  }
+
+ private:
+  template <typename F>
+  void Handle(const char* doing, F&& f) {
+    Guarded(doing, f);
+    if (popup_.Done()) {
+      loop_.quit();
+    } else {
+      update();
+    }
+  }
+
+  PopupWindow& popup_;
+  QEventLoop& loop_;
+};
 
 }  // namespace
 
@@ -55,12 +120,13 @@ void ReaderWidget::Invalidate(const Rect* rect) {
 
 Rect ReaderWidget::UpdateRect() const { return painting_ ? paintRect_ : pending_; }
 
-void ReaderWidget::SetTimer(uint32_t id, uint32_t milliseconds) {
+bool ReaderWidget::SetTimer(uint32_t id, uint32_t milliseconds) {
   KillTimer(id);
   const int qtId = startTimer(static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)));
-  if (qtId == 0) return;
+  if (qtId == 0) return false;
   timers_[id] = qtId;
   timerIds_[qtId] = id;
+  return true;
 }
 
 void ReaderWidget::KillTimer(uint32_t id) {
@@ -153,6 +219,35 @@ int ReaderWidget::MessageBox(const std::u16string& text, const std::u16string& c
   return ShowMessageBox(window(), text, caption, style);
 }
 
+void ReaderWidget::SetWaitCursor(bool on) {
+  if (on == waitCursor_) return;
+  waitCursor_ = on;
+  if (on) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void ReaderWidget::SetTitle(const std::u16string& title) { window()->setWindowTitle(QString::fromStdU16String(title)); }
+
+bool ReaderWidget::FindTextDialog(std::u16string* text, bool* matchCase) {
+  return FindDialog::Run(window(), text, matchCase);
+}
+
+void ReaderWidget::RunPopup(PopupWindow& popup, const Rect& rect) {
+  QPointer<QWidget> hadFocus = QApplication::focusWidget();
+  QEventLoop loop;
+  PopupWidget window(this, popup, loop);
+  window.setGeometry(QRect(mapToGlobal(QPoint(rect.left, rect.top)), QSize(rect.Width(), rect.Height())));
+  window.show();
+  window.setFocus(Qt::PopupFocusReason);
+  if (!popup.Done()) loop.exec();
+  window.hide();
+  if (window.mouseGrabber() == &window) window.releaseMouse();
+  if (hadFocus) hadFocus->setFocus(Qt::OtherFocusReason);
+}
+
 void ReaderWidget::RegisterHotKey(uint32_t code) { hotKeys_.insert(code); }
 void ReaderWidget::UnregisterHotKey(uint32_t code) { hotKeys_.erase(code); }
 
@@ -206,6 +301,41 @@ void ReaderWidget::keyPressEvent(QKeyEvent* event) {
   Guarded("handling a typed character", [&] {
     for (QChar c : text) view_->OnChar(c.unicode());
   });
+}
+
+void ReaderWidget::InputHandled() {
+  if (inputObserver_) inputObserver_();
+}
+
+void ReaderWidget::mousePressEvent(QMouseEvent* event) {
+  if (!view_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  Guarded("handling the stylus", [&] { view_->OnLButtonDown(PointOf(event)); });
+}
+
+void ReaderWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!view_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  Guarded("handling the stylus", [&] { view_->OnMouseMove(PointOf(event)); });
+}
+
+void ReaderWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!view_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  Guarded("handling the stylus", [&] { view_->OnLButtonUp(PointOf(event)); });
+  InputHandled();
+}
+
+void ReaderWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!view_ || event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  Guarded("handling a double tap", [&] { view_->OnLButtonDblClk(PointOf(event)); });
+  InputHandled();
+}
+
+void ReaderWidget::wheelEvent(QWheelEvent* event) {
+  if (!view_) return QWidget::wheelEvent(event);
+  wheelDelta_ += event->angleDelta().y();
+  const int notches = wheelDelta_ / kWheelNotch;  // turned away from the reader: back
+  wheelDelta_ -= notches * kWheelNotch;
+  if (notches != 0) Guarded("handling the wheel", [&] { view_->OnMouseWheel(-notches); });
+  event->accept();
 }
 
 void ReaderWidget::timerEvent(QTimerEvent* event) {

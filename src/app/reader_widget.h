@@ -1,7 +1,9 @@
 #pragma once
 // The window the reader view lives in: a Qt widget that is the view's host and hands it the
-// widget's paint, key, character, timer, focus and size events in the terms the view was
-// written in (virtual-key codes, numeric timer ids, hot keys for the hardware buttons).
+// widget's paint, key, character, mouse, wheel, timer, focus and size events in the terms the
+// view was written in (virtual-key codes, the left button as the stylus, numeric timer ids, hot
+// keys for the hardware buttons). Touch screens reach it as the stylus too: Qt turns taps and
+// drags nobody takes as touches into mouse events.
 // The view draws into the window's picture of the page, in a paint or outside one (the
 // typed-input box, the status bar's clock, a line redrawn by autoscroll), and what it drew
 // is shown at once.
@@ -31,6 +33,9 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   ReaderView* View() const { return view_; }
   // Called after every completed paint (benchmarks and tests wait on it).
   void SetPaintObserver(std::function<void()> observer) { paintObserver_ = std::move(observer); }
+  // Called after the stylus or the wheel has been handed to the view (a tap can jump, which
+  // the toolbar's Back and Forward follow).
+  void SetInputObserver(std::function<void()> observer) { inputObserver_ = std::move(observer); }
   uint64_t PaintCount() const { return paintCount_; }
   bool HoldsHotKey(uint32_t code) const { return hotKeys_.count(code) != 0; }
 
@@ -38,7 +43,7 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   Rect ClientRect() const override;
   void Invalidate(const Rect* rect) override;
   Rect UpdateRect() const override;
-  void SetTimer(uint32_t id, uint32_t milliseconds) override;
+  bool SetTimer(uint32_t id, uint32_t milliseconds) override;
   void KillTimer(uint32_t id) override;
   void SetFocus() override;
   bool HasFocus() const override;
@@ -56,6 +61,10 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override;
   int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
+  void SetWaitCursor(bool on) override;
+  void SetTitle(const std::u16string& title) override;
+  bool FindTextDialog(std::u16string* text, bool* matchCase) override;
+  void RunPopup(PopupWindow& popup, const Rect& rect) override;
 
   // HotKeyOwner
   void RegisterHotKey(uint32_t code) override;
@@ -65,6 +74,11 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -75,10 +89,14 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   void CloseDc();
   // The picture follows the widget's size and pixel ratio; a new one is all invalid.
   void FitPage();
+  void InputHandled();
 
   ReaderView* view_ = nullptr;
   CommandQueue* commands_;
   std::function<void()> paintObserver_;
+  std::function<void()> inputObserver_;
+  int wheelDelta_ = 0;  // eighths of a degree not yet a whole notch
+  bool waitCursor_ = false;
   std::map<uint32_t, int> timers_;      // view's id → Qt timer id
   std::map<int, uint32_t> timerIds_;    // Qt timer id → view's id
   std::set<uint32_t> hotKeys_;

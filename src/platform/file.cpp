@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,25 @@ uint64_t File::Seek(int64_t offset, SeekFrom from) {
   int64_t target = base + offset;
   position_ = target < 0 ? 0 : static_cast<uint64_t>(target);
   return position_;
+}
+
+std::vector<std::u16string> FolderFiles(const std::u16string& folder) {
+  std::vector<std::u16string> names;
+  const std::string path = ToUtf8(folder.empty() ? u"." : folder);
+  if (path.find('\0') != std::string::npos) return names;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return names;
+  const int fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st;
+    if (entry->d_type == DT_DIR) continue;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      if (::fstatat(fd, entry->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
+    }
+    names.push_back(FromUtf8(entry->d_name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace korvo

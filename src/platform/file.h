@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace korvo {
 
@@ -46,5 +47,9 @@ class File {
   uint64_t length_ = 0;
   uint64_t position_ = 0;
 };
+
+// The names of the files of a folder that are not folders themselves, in the order the file
+// system lists them (no sorting); empty when the folder cannot be read.
+std::vector<std::u16string> FolderFiles(const std::u16string& folder);
 
 }  // namespace korvo

@@ -67,6 +67,39 @@ bool OffscreenHost::SetClipboardText(const std::u16string& text) {
   return true;
 }
 
+bool OffscreenHost::SetTimer(uint32_t id, uint32_t milliseconds) {
+  if (failTimers_) return false;
+  timers_[id] = milliseconds;
+  return true;
+}
+
+void OffscreenHost::SetWaitCursor(bool on) {
+  if (on && !waitCursor_) ++waitCursorCount_;
+  waitCursor_ = on;
+}
+
+bool OffscreenHost::FindTextDialog(std::u16string* text, bool* matchCase) {
+  ++findDialogs_;
+  findPrefill_ = *text;
+  findPrefillMatchCase_ = *matchCase;
+  if (!findAnswer_.ok) return false;
+  *text = findAnswer_.text;
+  *matchCase = findAnswer_.matchCase;
+  return true;
+}
+
+void OffscreenHost::RunPopup(PopupWindow& popup, const Rect& rect) {
+  ++popups_;
+  popupRect_ = rect;
+  popupImage_ = CreateRasterImage(rect.Width(), rect.Height());
+  {
+    std::unique_ptr<DeviceContext> dc = CreateImageDc(*popupImage_);
+    popup.Paint(*dc);
+  }
+  if (popupDriver_) popupDriver_(popup);
+  if (!popup.Done()) popup.Cancel();
+}
+
 int OffscreenHost::MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) {
   messages_.push_back({text, caption, style});
   return answer_;

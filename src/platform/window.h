@@ -3,6 +3,7 @@
 // widget that forwards paint, key, mouse, timer and focus events to the view; OffscreenHost
 // paints into an image so the view runs in tests and in `--render` without a window.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,23 @@ class HotKeyOwner {
   virtual void UnregisterHotKey(uint32_t code) = 0;
 };
 
+// A small window of the program's own over the view (the selection's menu). The host shows it
+// at a rectangle of the view's client area, hands it the stylus and the keys in the window's
+// own pixels, from (0, 0) at its top-left corner, repaints it after each, and runs a modal loop
+// until it is done.
+class PopupWindow {
+ public:
+  virtual ~PopupWindow() = default;
+  virtual void Paint(DeviceContext& dc) = 0;
+  virtual void StylusDown(Point at) = 0;
+  virtual void StylusMove(Point at) = 0;
+  virtual void StylusUp(Point at) = 0;
+  virtual void KeyDown(uint32_t virtualKey) = 0;
+  // The window lost the stylus or the focus.
+  virtual void Cancel() = 0;
+  virtual bool Done() const = 0;
+};
+
 class WindowHost {
  public:
   virtual ~WindowHost() = default;
@@ -51,7 +69,8 @@ class WindowHost {
   virtual Rect UpdateRect() const = 0;
 
   // Window timers by their numeric id; setting a running id restarts it with the new period.
-  virtual void SetTimer(uint32_t id, uint32_t milliseconds) = 0;
+  // False when the timer could not be made.
+  virtual bool SetTimer(uint32_t id, uint32_t milliseconds) = 0;
   virtual void KillTimer(uint32_t id) = 0;
 
   virtual void SetFocus() = 0;
@@ -79,6 +98,15 @@ class WindowHost {
   virtual std::u16string ClipboardText() const = 0;
   // Returns the answer: kIdOk, kIdCancel, kIdYes or kIdNo.
   virtual int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) = 0;
+  // The hourglass over the window while a long command (a search) blocks it.
+  virtual void SetWaitCursor(bool on) = 0;
+  // The title of the main window.
+  virtual void SetTitle(const std::u16string& title) = 0;
+  // The "Find text" dialog, filled with the text and the "Match case" flag and giving back
+  // what the user left there; false on Cancel.
+  virtual bool FindTextDialog(std::u16string* text, bool* matchCase) = 0;
+  // Shows the popup at a rectangle of the client area and returns once it is done.
+  virtual void RunPopup(PopupWindow& popup, const Rect& rect) = 0;
 };
 
 // A window without a screen: it paints into an image of its client size and records what was
@@ -102,15 +130,39 @@ class OffscreenHost : public WindowHost {
   void Validate() { update_ = Rect(); }
 
   const std::map<uint32_t, uint32_t>& Timers() const { return timers_; }  // id → period
+  void FailTimers(bool fail) { failTimers_ = fail; }  // SetTimer answers false from now on
   std::vector<uint32_t> TakeCommands();  // as the queue runs them: they no longer wait
   int BeepCount() const { return beeps_; }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
   void SetMessageBoxAnswer(int answer) { answer_ = answer; }
+  bool WaitCursorShown() const { return waitCursor_; }
+  int WaitCursorCount() const { return waitCursorCount_; }  // how often it was switched on
+  const std::u16string& Title() const { return title_; }
+
+  // What the "Find text" dialog was opened with, and what it answers: OK with a text and a
+  // flag, or Cancel (the default).
+  struct FindAnswer {
+    bool ok = false;
+    std::u16string text;
+    bool matchCase = false;
+  };
+  void SetFindAnswer(const FindAnswer& answer) { findAnswer_ = answer; }
+  int FindDialogCount() const { return findDialogs_; }
+  const std::u16string& FindPrefill() const { return findPrefill_; }
+  bool FindPrefillMatchCase() const { return findPrefillMatchCase_; }
+
+  // A popup is painted into PopupImage() as it opens; then the driver, when there is one,
+  // plays the user on it. One still running after that is cancelled.
+  using PopupDriver = std::function<void(PopupWindow& popup)>;
+  void SetPopupDriver(PopupDriver driver) { popupDriver_ = std::move(driver); }
+  int PopupCount() const { return popups_; }
+  const Rect& LastPopupRect() const { return popupRect_; }
+  const RasterImage* PopupImage() const { return popupImage_.get(); }
 
   Rect ClientRect() const override;
   void Invalidate(const Rect* rect) override;
   Rect UpdateRect() const override { return update_; }
-  void SetTimer(uint32_t id, uint32_t milliseconds) override { timers_[id] = milliseconds; }
+  bool SetTimer(uint32_t id, uint32_t milliseconds) override;
   void KillTimer(uint32_t id) override { timers_.erase(id); }
   void SetFocus() override { focus_ = true; }
   bool HasFocus() const override { return focus_; }
@@ -128,6 +180,10 @@ class OffscreenHost : public WindowHost {
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override { return clipboard_; }
   int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
+  void SetWaitCursor(bool on) override;
+  void SetTitle(const std::u16string& title) override { title_ = title; }
+  bool FindTextDialog(std::u16string* text, bool* matchCase) override;
+  void RunPopup(PopupWindow& popup, const Rect& rect) override;
 
  private:
   DeviceContext* OpenDc();
@@ -145,6 +201,18 @@ class OffscreenHost : public WindowHost {
   int answer_ = kIdOk;
   bool focus_ = false;
   bool capture_ = false;
+  bool failTimers_ = false;
+  bool waitCursor_ = false;
+  int waitCursorCount_ = 0;
+  std::u16string title_;
+  FindAnswer findAnswer_;
+  int findDialogs_ = 0;
+  std::u16string findPrefill_;
+  bool findPrefillMatchCase_ = false;
+  PopupDriver popupDriver_;
+  int popups_ = 0;
+  Rect popupRect_;
+  std::unique_ptr<RasterImage> popupImage_;
 };
 
 }  // namespace korvo

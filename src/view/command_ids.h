@@ -20,6 +20,7 @@ constexpr uint32_t kNextSection = 117;
 constexpr uint32_t kPreviousSection = 118;
 constexpr uint32_t kPreviousBookmark = 121;  // "Previous bookmark/section"
 constexpr uint32_t kNextBookmark = 122;      // "Next bookmark/section"
+constexpr uint32_t kLookUpInDictionary = 123;  // "Lookup in dictionary...", the selection's menu
 constexpr uint32_t kStartAutoscroll = 124;
 constexpr uint32_t kStopAutoscroll = 125;
 constexpr uint32_t kFasterAutoscroll = 126;
@@ -29,6 +30,9 @@ constexpr uint32_t kSlowerAutoscrollFine = 129;
 constexpr uint32_t kToggleAutoscroll = 130;
 constexpr uint32_t kFirstAutoscroll = kStartAutoscroll;
 constexpr uint32_t kLastAutoscroll = kToggleAutoscroll;
+
+// The platform's OK: leaves the dictionary for the place in the book it was entered from.
+constexpr uint32_t kLeaveDictionary = 1;
 
 // The "Recent Files" submenu: one id per file, and the disabled item of an empty list.
 constexpr uint32_t kNoFiles = 1;
@@ -48,6 +52,7 @@ constexpr uint32_t kColors = 32794;
 constexpr uint32_t kAddBookmark = 32796;
 constexpr uint32_t kContents = 32797;
 constexpr uint32_t kButtons = 32798;
+constexpr uint32_t kRunSearch = 32803;  // queued by "Find...", so the search runs once the dialog has gone
 constexpr uint32_t kStyles = 32804;
 constexpr uint32_t kRotate = 32805;
 constexpr uint32_t kGeneral = 32808;

@@ -111,8 +111,10 @@ TextPosition ReaderView::ReadingPosition() const {
   if (!formatter_) return TextPosition();
   const TextPosition& top = formatter_->Top();
   if (top.part != -1) return top;
-  // The dictionary is not the book: its place is not remembered. Until jumps are kept in a
-  // history, the place the book's record holds is the last one known in the book.
+  // The dictionary is not the book: its place is not remembered, but the place it was entered
+  // from is, or else the one the book's record holds.
+  TextPosition inBook;
+  if (history_.LastOutsideDictionary(&inBook)) return inBook;
   return book_ && book_->Record() ? book_->Record()->Position() : TextPosition();
 }
 
@@ -130,8 +132,12 @@ void ReaderView::SetBook(std::unique_ptr<Book> book) {
   formatter_->SetJustify(settings_.justify);
   formatter_->SetHyphenate(settings_.hyphenate);
   formatter_->SetTop(book_->Record() ? book_->Record()->Position() : TextPosition());
+  findPosition_ = formatter_->DocumentEnd();
+  history_.Clear();
   SavePosition();
   Relayout();
+  markerColumn_ = markerLine_ = -1;
+  tracking_ = dragging_ = false;
   lastListIndex_ = -1;
   status_.Reset();  // the last book's chapter title must not stay on
   popupVisible_ = false;
@@ -191,10 +197,6 @@ void ReaderView::InvalidateLogical(const Rect& rect) {
   Rect screen = rect;
   surface_.RectToScreen(screen, clientRect_);
   host_->Invalidate(&screen);
-}
-
-void ReaderView::SetHighlight(const TextPosition& start, int32_t length) {
-  if (formatter_ && formatter_->SetHighlight(start, length)) InvalidateLogical(Rect{0, 0, pageWidth_, textHeight_});
 }
 
 void ReaderView::ShowInput(const std::u16string& text) {
@@ -257,6 +259,7 @@ void ReaderView::OnPaint() {
   // The pixels a page width not divisible by the column count leaves over.
   const Rect rest{column.left, 0, pageWidth_, columnBottom};
   if (rest.Intersects(update)) Fill(dc, rest, BackgroundColor());
+  DrawMarker(dc, update);
 
   if (status && StatusRect().Intersects(update)) {
     RefreshStatus();

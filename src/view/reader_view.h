@@ -3,10 +3,12 @@
 // window and the display settings, and the painting of the page — columns of laid-out lines
 // in their fonts and colours, highlighted characters, inline pictures and picture slices,
 // bookmark marks, the typed-input box and the popup box; the reading commands that move
-// through the book, the typed command line, the keys, the timers and the status bar. It
-// reaches its window only through the host interface, so it runs the same on a screen and
-// offscreen.
+// through the book, the typed command line, the keys, the timers and the status bar;
+// autoscroll, search, the history of jumps, taps and links, the selection with its copy and
+// its menu. It reaches its window only through the host interface, so it runs the same on a
+// screen and offscreen.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 #include "view/display_settings.h"
+#include "view/history.h"
 #include "view/key_map.h"
 #include "view/status_bar.h"
 
@@ -106,8 +109,57 @@ class ReaderView {
   // which the entry the bookmark steps go on from keeps its place. The marks are painted again.
   void BookmarksChanged(int32_t added);
 
+  // Autoscroll: a marker under one line after another, and the page turned after the last.
+  void StartAutoscroll();
   void StopAutoscroll();
   bool AutoscrollRunning() const { return autoscrollTimer_ != 0; }
+  void AutoscrollTick();
+  int32_t AutoscrollDelay() const { return settings_.autoScrollDelay; }  // microseconds per line
+  int32_t MarkerColumn() const { return markerColumn_; }
+  int32_t MarkerLine() const { return markerLine_; }
+
+  // Search: "Find..." asks for the text and queues the search; "Find next" goes on after the
+  // last hit. The hit becomes the selection.
+  void FindText();
+  void FindNext();
+  void RunSearch();
+  bool CanFindNext();
+  // The book's text was read anew (another format or encoding): "Find next" is off until the
+  // next "Find...".
+  void ForgetFindPosition();
+  const TextPosition& FindPosition() const { return findPosition_; }
+  const std::u16string& Pattern() const { return pattern_; }
+  bool MatchCase() const { return matchCase_; }
+
+  // The jumps remembered for "Back" and "Forward" (in a picture document these two step
+  // through the pictures of its folder instead).
+  void PushHistory();
+  void Back();
+  void Forward();
+  bool LeaveDictionary();
+  const History& Jumps() const { return history_; }
+  // Another dictionary became current: its places are forgotten.
+  void ForgetDictionaryHistory() { history_.ForgetDictionary(); }
+
+  // The stylus, in device pixels of the window: a press, moves with the stylus down, the lift
+  // (a tap, or the end of a selection), and the double tap. The wheel turns pages: positive
+  // notches towards the reader are "Page forward".
+  void OnLButtonDown(Point at);
+  void OnMouseMove(Point at);
+  void OnLButtonUp(Point at);
+  void OnLButtonDblClk(Point at);
+  void OnMouseWheel(int32_t notches);
+  bool Tracking() const { return tracking_; }
+  bool Dragging() const { return dragging_; }
+  // What a tap that selected nothing does: closes the note, jumps along the gauge, shows a
+  // bookmark's note, follows a link, looks a word up, or turns the page.
+  void TapAction(Point at);
+  // The position under a page point; true when it lies on a character.
+  bool HitTest(Point at, TextPosition* position) const;
+  // Where a tapped word goes while a dictionary is chosen; the dictionary's look-up.
+  void SetWordLookUp(std::function<void(const std::u16string& word)> lookUp) { wordLookUp_ = std::move(lookUp); }
+  // The current entry of the dictionary list: ":Disable", ":SlovoEd", ":Lingvo" or a path.
+  static std::u16string CurrentDictionaryName();
 
   // The status bar: values recomputed and drawn at once, only when a shown value changed,
   // and its clock timer following the bar and its fields.
@@ -117,8 +169,17 @@ class ReaderView {
   void UpdateStatusTimer();
   StatusBar& Status() { return status_; }
 
-  // The highlighted range of the page (search hits); an empty range removes it.
-  void SetHighlight(const TextPosition& start, int32_t length);
+  // The selection (dragged by the stylus, or a search hit), highlighted wherever it falls on
+  // the page; only the lines whose highlight changed are repainted. Length 0 removes it.
+  void SetSelection(const TextPosition& start, int32_t length);
+  TextPosition SelectionStart() const;
+  int32_t SelectionLength() const;
+  // The selected text, paragraphs joined by CR LF; false when nothing is selected.
+  bool SelectedText(std::u16string* text) const;
+  // "Copy": the selected text to the clipboard.
+  void Copy();
+  // The selection's menu at a device point; the command chosen, or 0.
+  uint32_t RunContextMenu(Point at);
   // The typed-input box and the popup box; the popup's lines come from LayoutText.
   void ShowInput(const std::u16string& text);
   void HideInput();
@@ -182,8 +243,26 @@ class ReaderView {
   void Rotate();
   void ToggleStatusBar();
   void ToggleStatusField(uint32_t bit);
-  // Jumps are remembered for Back and Forward; the history itself is not kept yet.
-  void PushHistory() {}
+
+  // Autoscroll (reader_view_autoscroll.cpp).
+  void PlaceMarker();
+  void ChangeAutoscrollDelay(int32_t step);
+  uint32_t AutoscrollPeriod() const;
+
+  // Search (reader_view_find.cpp).
+  std::u16string ParagraphText(int32_t part, int32_t index) const;
+
+  // History, picture neighbours and taps (reader_view_taps.cpp).
+  void StepPicture(bool forward);
+  bool TapStatusBar(Point page);
+  bool FollowLink(const TextPosition& position);
+  bool ShowBookmarkNote(const TextPosition& position, Point page);
+  bool LookUpWordAt(const TextPosition& position);
+
+  // Selection (reader_view_selection.cpp).
+  void UpdateSelectionFromStylus();
+  Rect LineRect(int32_t column, int32_t index) const;
+  void DrawMarker(DrawContext& dc, const Rect& update);
 
   // The typed command line.
   bool Fits(const std::u16string& text);
@@ -225,6 +304,23 @@ class ReaderView {
   Rect popupRect_;
   std::u16string popupText_;
   bool popupVisible_ = false;
+
+  History history_;
+
+  int32_t markerColumn_ = -1;
+  int32_t markerLine_ = -1;
+  TextPosition syncedTop_;
+
+  TextPosition findPosition_;
+  std::u16string pattern_;
+  bool matchCase_ = false;
+
+  Point pressPoint_;
+  Point currentPoint_;
+  Point previousPoint_;
+  bool tracking_ = false;
+  bool dragging_ = false;
+  std::function<void(const std::u16string& word)> wordLookUp_;
 
   int32_t lastListIndex_ = -1;
   std::u16string lastLookedUpWord_;

@@ -71,6 +71,26 @@ bool ReaderView::OnCommand(uint32_t id) {
     case command::kPreviousBookmark: PreviousBookmark(); return true;
     case command::kRotate: Rotate(); return true;
     case command::kProgressEnable: ToggleStatusBar(); return true;
+    case command::kStartAutoscroll: StartAutoscroll(); return true;
+    case command::kStopAutoscroll: StopAutoscroll(); return true;
+    case command::kToggleAutoscroll:
+      if (AutoscrollRunning()) {
+        StopAutoscroll();
+      } else {
+        StartAutoscroll();
+      }
+      return true;
+    case command::kFasterAutoscroll: ChangeAutoscrollDelay(-25000); return true;
+    case command::kSlowerAutoscroll: ChangeAutoscrollDelay(25000); return true;
+    case command::kFasterAutoscrollFine: ChangeAutoscrollDelay(-5000); return true;
+    case command::kSlowerAutoscrollFine: ChangeAutoscrollDelay(5000); return true;
+    case command::kFind: FindText(); return true;
+    case command::kFindNext: FindNext(); return true;
+    case command::kRunSearch: RunSearch(); return true;
+    case command::kBack: Back(); return true;
+    case command::kForward: Forward(); return true;
+    case command::kLeaveDictionary: return LeaveDictionary();
+    case command::kCopy: Copy(); return true;
     default: break;
   }
   if (const uint32_t bit = StatusBit(id)) {
@@ -94,7 +114,32 @@ bool ReaderView::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case command::kNextBookmark:
     case command::kPreviousBookmark:
     case command::kRotate:
+    case command::kStartAutoscroll:
+    case command::kStopAutoscroll:
+    case command::kToggleAutoscroll:
+    case command::kFasterAutoscroll:
+    case command::kSlowerAutoscroll:
+    case command::kFasterAutoscrollFine:
+    case command::kSlowerAutoscrollFine:
+    case command::kFind:
+    case command::kRunSearch:
       break;
+    case command::kFindNext:
+      if (enabled) *enabled = CanFindNext();
+      if (checked) *checked = false;
+      return true;
+    case command::kBack:
+      if (enabled) *enabled = !textDocument_ || history_.CanBack();
+      if (checked) *checked = false;
+      return true;
+    case command::kForward:
+      if (enabled) *enabled = !textDocument_ || history_.CanForward();
+      if (checked) *checked = false;
+      return true;
+    case command::kCopy:
+      if (enabled) *enabled = SelectionLength() > 0;
+      if (checked) *checked = false;
+      return true;
     case command::kProgressEnable:
       on = settings_.showProgress;
       break;
@@ -348,27 +393,6 @@ void ReaderView::ToggleStatusField(uint32_t bit) {
   UpdateStatusTimer();
 }
 
-// ---- autoscroll's hooks ----
-
-void ReaderView::StopAutoscroll() {
-  if (!autoscrollTimer_) return;
-  host_->KillTimer(kAutoscrollTimer);
-  autoscrollTimer_ = 0;
-  popupVisible_ = false;
-  host_->Invalidate(nullptr);  // takes the marker away
-}
-
-void ReaderView::OnSetFocus() {
-  // A paused autoscroll goes on where it stopped.
-  if (autoscrollTimer_) {
-    host_->SetTimer(kAutoscrollTimer, static_cast<uint32_t>(std::max(settings_.autoScrollDelay, 0)) / 1000);
-  }
-}
-
-void ReaderView::OnKillFocus() {
-  if (autoscrollTimer_) host_->KillTimer(kAutoscrollTimer);
-}
-
 // ---- timers ----
 
 void ReaderView::OnTimer(uint32_t id) {
@@ -378,6 +402,7 @@ void ReaderView::OnTimer(uint32_t id) {
       host_->KillTimer(kInputBoxTimer);
       HideInput();
       break;
+    case kAutoscrollTimer: AutoscrollTick(); break;
     case kStatusTimer: UpdateStatusIfChanged(); break;
     default: break;
   }

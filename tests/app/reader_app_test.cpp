@@ -647,7 +647,7 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
     return out;
   };
   EXPECT_EQ(items(frame->ToolsMenu()),
-            (std::vector<std::string>{"Copy(off)", "-", "Find...(off)", "Find next(off)", "-", "Back(off)",
+            (std::vector<std::string>{"Copy(off)", "-", "Find...", "Find next(off)", "-", "Back(off)",
                                       "Forward(off)", "-", "Add bookmark...", "Contents...(off)", "-",
                                       "Recent Files", "Open...", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());

@@ -114,8 +114,8 @@ TEST_F(ReaderViewCommandsTest, LineAndPageStepsAndTheEnds) {
   EXPECT_TRUE(view->OnCommandUpdate(command::kPageForward, &enabled, &checked));
   EXPECT_TRUE(enabled);
   EXPECT_FALSE(checked);
-  EXPECT_FALSE(view->OnCommand(32776)) << "find belongs to someone else";
-  EXPECT_FALSE(view->OnCommandUpdate(32776, &enabled, &checked));
+  EXPECT_FALSE(view->OnCommand(command::kContents)) << "the contents belong to someone else";
+  EXPECT_FALSE(view->OnCommandUpdate(command::kContents, &enabled, &checked));
 
   // A book of one page does not move in either direction.
   auto small = Show(host, Write("short.txt", Paragraphs(2)));

@@ -153,7 +153,7 @@ TEST_F(ReaderViewTest, ColoursAndHighlightedRuns) {
   EXPECT_EQ(Count(host.Image(), highlighted), 0);
 
   // The first run highlighted: the margin and indent before it keep the page background.
-  view->SetHighlight(TextPosition(0, 0), 7);
+  view->SetSelection(TextPosition(0, 0), 7);
   view->OnPaint();
   const LayoutLine& first = view->Formatter()->Lines().front();
   const int32_t indentEnd = 6 + first.x;
@@ -164,7 +164,7 @@ TEST_F(ReaderViewTest, ColoursAndHighlightedRuns) {
   EXPECT_EQ(host.Image().Pixel(indentEnd + 1, first.height - 1), highlighted);
   EXPECT_EQ(host.Image().Pixel(runEnd + 1, first.height - 1), background);
 
-  view->SetHighlight(TextPosition(), 0);
+  view->SetSelection(TextPosition(), 0);
   view->OnPaint();
   EXPECT_EQ(Count(host.Image(), highlighted), 0);
 }
