@@ -267,7 +267,7 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       if (view_) RunContents(this, *view_);
       return true;
     case command::kAddBookmark:
-      if (view_) RunAddBookmark(this, *view_, nullptr);
+      if (view_) RunAddBookmark(this, *view_);
       return true;
     case command::kExit: close(); return true;
     case command::kToolsMenu:

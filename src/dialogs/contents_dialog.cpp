@@ -259,10 +259,12 @@ void RunContents(QWidget* parent, ReaderView& view) {
   if (dialog.exec() == QDialog::Accepted) ApplyContentsChoice(view, *store, dialog.Result());
 }
 
-void RunAddBookmark(QWidget* parent, ReaderView& view, const BookmarkSelection* selection) {
+void RunAddBookmark(QWidget* parent, ReaderView& view) {
   BookmarkStore* store = StoreOf(view);
   if (!store || !AddBookmarkAvailable(view)) return;
-  const BookmarkSelection place = NewBookmarkPlace(view.ReadingPosition(), selection);
+  BookmarkSelection selection{view.SelectionStart(), std::u16string()};
+  const bool selected = view.SelectedText(&selection.text);
+  const BookmarkSelection place = NewBookmarkPlace(view.ReadingPosition(), selected ? &selection : nullptr);
   AddBookmarkDialog dialog(parent, place.text);
   if (dialog.exec() == QDialog::Accepted) ApplyAddBookmark(view, *store, dialog.Text(), place.start);
 }

@@ -96,8 +96,8 @@ BookmarkSelection NewBookmarkPlace(const TextPosition& reading, const BookmarkSe
 int32_t ApplyAddBookmark(ReaderView& view, BookmarkStore& store, const std::u16string& text,
                          const TextPosition& position);
 
-// The menu commands.
+// The menu commands; "Add bookmark..." starts from the view's selection.
 void RunContents(QWidget* parent, ReaderView& view);
-void RunAddBookmark(QWidget* parent, ReaderView& view, const BookmarkSelection* selection);
+void RunAddBookmark(QWidget* parent, ReaderView& view);
 
 }  // namespace korvo

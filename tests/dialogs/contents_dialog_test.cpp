@@ -415,14 +415,14 @@ TEST_F(ContentsDialogTest, AddBookmarkTakesTheReadingPlaceOrTheSelection) {
   struct Case {
     const char* what;
     std::function<void(QDialog&)> act;
-    bool withSelection;
     TextPosition selectionStart;
+    int32_t selectionLength;         // 0: nothing selected
     std::vector<std::string> texts;  // the bookmarks afterwards
     TextPosition position;           // of the first
   };
-  const std::u16string selected = u"selected\r\nwords";
   const Case cases[] = {
-      {"typed text with a line break", [](QDialog& d) {
+      {"typed text with a line break",
+       [](QDialog& d) {
          EXPECT_EQ(d.windowTitle().toStdString(), "Add bookmark");
          EXPECT_TRUE(Control<QPlainTextEdit>(d, AddBookmarkDialog::kText)->toPlainText().isEmpty());
          QTest::keyClicks(Control<QPlainTextEdit>(d, AddBookmarkDialog::kText), QStringLiteral("note"));
@@ -431,34 +431,48 @@ TEST_F(ContentsDialogTest, AddBookmarkTakesTheReadingPlaceOrTheSelection) {
          EXPECT_TRUE(d.isVisible()) << "Enter is a new line, not OK";
          PressOk(d);
        },
-       false, TextPosition(), {"note\r\nmore"}, TextPosition(5, 0)},
-      {"a selection in the part: its start and text", PressOk, true, TextPosition(7, 3),
-       {"selected\r\nwords"}, TextPosition(7, 3)},
-      {"a selection in another part: the page and no text",
+       TextPosition(), 0, {"note\r\nmore"}, TextPosition(5, 0)},
+      {"a selection over two paragraphs: its start and its text",
        [](QDialog& d) {
-         EXPECT_TRUE(Control<QPlainTextEdit>(d, AddBookmarkDialog::kText)->toPlainText().isEmpty());
+         EXPECT_EQ(Control<QPlainTextEdit>(d, AddBookmarkDialog::kText)->toPlainText().toStdString(),
+                   "7 of a plain text.\nParagra");
          PressOk(d);
        },
-       true, TextPosition(1, 0, 1), {""}, TextPosition(5, 0)},
-      {"Cancel adds nothing", PressCancel, false, TextPosition(), {}, TextPosition()},
-      {"a hundred thousand characters", [](QDialog& d) {
+       TextPosition(7, 10), 25, {"7 of a plain text.\r\nParagra"}, TextPosition(7, 10)},
+      {"Cancel adds nothing", PressCancel, TextPosition(), 0, {}, TextPosition()},
+      {"a hundred thousand characters",
+       [](QDialog& d) {
          Control<QPlainTextEdit>(d, AddBookmarkDialog::kText)->setPlainText(QString(100000, u'x'));
          PressOk(d);
        },
-       false, TextPosition(), {std::string(100000, 'x')}, TextPosition(5, 0)},
+       TextPosition(), 0, {std::string(100000, 'x')}, TextPosition(5, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Stage stage(PlainText(400), "book.txt");
     stage.View().GoTo(TextPosition(5, 0));
+    if (c.selectionLength > 0) stage.View().SetSelection(c.selectionStart, c.selectionLength);
     BookmarkStore& store = *StoreOf(stage.View());
-    const BookmarkSelection selection{c.selectionStart, selected};
     WhenShown(c.act);
-    RunAddBookmark(nullptr, stage.View(), c.withSelection ? &selection : nullptr);
+    RunAddBookmark(nullptr, stage.View());
     std::vector<std::string> texts;
     for (int32_t k = 0; k < store.EntryCount(); ++k) texts.push_back(ToUtf8(store.EntryText(k, nullptr)));
     EXPECT_EQ(texts, c.texts);
     if (!texts.empty()) EXPECT_EQ(store.EntryAt(0).position, c.position);
+  }
+  // A selection that starts in another part than the page (the dictionary's, say) is not taken.
+  const BookmarkSelection elsewhere{TextPosition(1, 0, -1), u"a word"};
+  const BookmarkSelection here{TextPosition(9, 2, 0), u"words"};
+  struct Place {
+    const BookmarkSelection* selection;
+    TextPosition start;
+    std::u16string text;
+  };
+  for (const Place& p : {Place{&elsewhere, TextPosition(5, 0), u""}, Place{&here, TextPosition(9, 2), u"words"},
+                         Place{nullptr, TextPosition(5, 0), u""}}) {
+    const BookmarkSelection place = NewBookmarkPlace(TextPosition(5, 0), p.selection);
+    EXPECT_EQ(place.start, p.start);
+    EXPECT_EQ(place.text, p.text);
   }
 }
 
