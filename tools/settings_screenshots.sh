@@ -40,7 +40,7 @@ colors 83 5
 file-format 83 2
 styles 83 6
 general 83 9
-about 27 5"
+about 27 6"
 
 for SIZE in 480x640 1280x800; do
   WIDTH=${SIZE%x*}
@@ -62,17 +62,17 @@ for SIZE in 480x640 1280x800; do
   done
 
   # Two bookmarks, a few pages apart, then the contents tree with them, all unfolded.
-  menu 27 1
+  menu 27 2
   xdotool type "Where the road turns north"
   shot add-bookmark
   xdotool key Tab Return
   sleep 0.5
   xdotool key Next Next Next Next
-  menu 27 1
+  menu 27 2
   xdotool type "A word to look up later"
   xdotool key Tab Return
   sleep 0.5
-  menu 27 2
+  menu 27 3
   xdotool key asterisk
   sleep 0.5
   shot contents
@@ -91,7 +91,7 @@ for SIZE in 480x640 1280x800; do
   sleep 0.5
 
   # "Open...", starting inside the archive the folder used last names.
-  menu 27 4
+  menu 27 5
   shot open-file
   xdotool key Escape
   sleep 0.5
