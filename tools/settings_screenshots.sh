@@ -1,26 +1,46 @@
 #!/bin/sh
-# Pictures of the settings dialogs: the reader on a virtual screen (Xvfb) of each size, each
-# dialog opened from its menu with the stylus and the keys, the whole screen taken with
+# Pictures of the dialogs: the reader on a virtual screen (Xvfb) of each size, each dialog
+# opened from its menu with the stylus and the keys, the whole screen taken with
 # ImageMagick's import.
 #   tools/settings_screenshots.sh build/korvo-reader OUT_FOLDER [BOOK]
-# Needs Xvfb, xdotool and ImageMagick. The menus' drop-down buttons sit at the left of the
-# command bar: "Tools" at x = 27, "Options" at x = 83, both 14 pixels down.
+# Needs Xvfb, xdotool, ImageMagick and zip. The menus' drop-down buttons sit at the left of
+# the command bar: "Tools" at x = 27, "Options" at x = 83, both 14 pixels down.
 set -u
 BIN=$1
 OUT=$2
-BOOK=$(realpath "${3:-$(dirname "$0")/../samples/guide.fb2}")
+SAMPLES=$(realpath "$(dirname "$0")/../samples")
+BOOK=$(realpath "${3:-$SAMPLES/guide.fb2}")
 DISPLAY_NUMBER=${DISPLAY_NUMBER:-97}
 mkdir -p "$OUT"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export DISPLAY=:$DISPLAY_NUMBER
 
-# name, drop-down x, Down presses in its menu
+# An archive of a few books, for the open-file dialog to show from inside.
+mkdir -p "$WORK/library/novels"
+cp "$SAMPLES/guide.fb2" "$SAMPLES/guide.txt" "$WORK/library/"
+cp "$SAMPLES/guide.txt" "$WORK/library/novels/A long road home.txt"
+cp "$SAMPLES/guide.fb2" "$WORK/library/novels/Winter stories.fb2"
+(cd "$WORK/library" && zip -qr "$WORK/library.zip" .)
+
+# Opens the menu of the drop-down at x and moves down to its item.
+menu() {
+  xdotool mousemove "$1" 14 click 1
+  sleep 0.5
+  i=0
+  while [ "$i" -lt "$2" ]; do xdotool key Down; i=$((i + 1)); done
+  xdotool key Return
+  sleep 1
+}
+shot() { import -window root "$OUT/$1-$SIZE.png"; }
+
+# name, drop-down x, Down presses in its menu (the first Down reaches the first live item)
 DIALOGS="display 83 3
 colors 83 5
 file-format 83 2
-general 83 7
-about 27 3"
+styles 83 6
+general 83 9
+about 27 6"
 
 for SIZE in 480x640 1280x800; do
   WIDTH=${SIZE%x*}
@@ -30,20 +50,52 @@ for SIZE in 480x640 1280x800; do
   sleep 1
   REGISTRY="$WORK/registry-$SIZE.sqlite3"
   "$BIN" --registry "$REGISTRY" --set Parameters FrameRect "0,0,$WIDTH,$HEIGHT" >/dev/null
+  "$BIN" --registry "$REGISTRY" --set Parameters OpenPath "$WORK/library.zip" >/dev/null
   "$BIN" --registry "$REGISTRY" "$BOOK" >/dev/null 2>&1 &
   READER=$!
   sleep 2
   echo "$DIALOGS" | while read -r NAME X DOWNS; do
-    xdotool mousemove "$X" 14 click 1
-    sleep 0.5
-    i=0
-    while [ "$i" -lt "$DOWNS" ]; do xdotool key Down; i=$((i + 1)); done
-    xdotool key Return
-    sleep 1
-    import -window root "$OUT/$NAME-$SIZE.png"
+    menu "$X" "$DOWNS"
+    shot "$NAME"
     xdotool key Escape
     sleep 0.5
   done
+
+  # Two bookmarks, a few pages apart, then the contents tree with them, all unfolded.
+  menu 27 2
+  xdotool type "Where the road turns north"
+  shot add-bookmark
+  xdotool key Tab Return
+  sleep 0.5
+  xdotool key Next Next Next Next
+  menu 27 2
+  xdotool type "A word to look up later"
+  xdotool key Tab Return
+  sleep 0.5
+  menu 27 3
+  xdotool key asterisk
+  sleep 0.5
+  shot contents
+  xdotool key Escape
+  sleep 0.5
+
+  # "Buttons", and "Grab key" over it.
+  menu 83 7
+  shot buttons
+  xdotool key alt+g
+  sleep 1
+  shot grab-key
+  xdotool key Escape
+  sleep 0.5
+  xdotool key Escape
+  sleep 0.5
+
+  # "Open...", starting inside the archive the folder used last names.
+  menu 27 5
+  shot open-file
+  xdotool key Escape
+  sleep 0.5
+
   kill "$READER"
   wait "$READER" 2>/dev/null
   kill "$XVFB"

@@ -16,12 +16,16 @@
 #include "app/reader_app.h"
 #include "app/reader_setup.h"
 #include "app/reader_widget.h"
+#include "app/virtual_key.h"
 #include "bookmarks/bookmark_store.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/buttons_dialog.h"
 #include "dialogs/colors_dialog.h"
+#include "dialogs/contents_dialog.h"
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
+#include "dialogs/styles_dialog.h"
 #include "document/book.h"
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
@@ -253,6 +257,18 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
     case command::kAbout:
       if (view_) RunAbout(this, *view_);
       return true;
+    case command::kStyles:
+      if (view_) {
+        RunStyles(this, *view_, &SaveElementStyles);
+      }
+      return true;
+    case command::kButtons: RunButtons(this, &VirtualKeyOf); return true;
+    case command::kContents:
+      if (view_) RunContents(this, *view_);
+      return true;
+    case command::kAddBookmark:
+      if (view_) RunAddBookmark(this, *view_);
+      return true;
     case command::kExit: close(); return true;
     case command::kToolsMenu:
     case command::kOptionsMenu: ShowDropDown(id); return true;
@@ -278,6 +294,7 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       *checked = fullScreen_;
       return true;
     case command::kOpen:
+    case command::kButtons:
     case command::kExit:
     case command::kToolsMenu:
     case command::kOptionsMenu: *enabled = true; return true;
@@ -285,8 +302,11 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case command::kDisplay:
     case command::kColors:
     case command::kGeneral:
+    case command::kStyles:
     case command::kAbout: *enabled = view_ != nullptr; return true;
     case command::kFileFormat: *enabled = view_ && FileFormatAvailable(*view_); return true;
+    case command::kContents: *enabled = view_ && ContentsAvailable(*view_); return true;
+    case command::kAddBookmark: *enabled = view_ && AddBookmarkAvailable(*view_); return true;
     default: break;
   }
   if (id >= command::kFirstRecentFile && id < command::kFirstRecentFile + command::kRecentFileCount) {

@@ -9,8 +9,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -20,6 +18,7 @@
 #include "app/reader_setup.h"
 #include "app/single_instance.h"
 #include "dialogs/load_progress_dialog.h"
+#include "dialogs/open_file_dialog.h"
 #include "document/book.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
@@ -228,10 +227,8 @@ void ReaderApp::OnFrameClosed() {
 
 std::u16string ReaderApp::ChooseFile(QWidget* owner, const std::u16string& startFolder, std::u16string* folder) {
   if (chooser_) return chooser_(owner, startFolder, folder);
-  const QString chosen =
-      QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString::fromStdU16String(startFolder));
-  *folder = chosen.isEmpty() ? startFolder : QFileInfo(chosen).absolutePath().toStdU16String();
-  return chosen.toStdU16String();
+  *folder = startFolder;
+  return RunOpenFileDialog(owner, folder, ReaderBookOptions().zipNameCodePage);
 }
 
 int ReaderApp::Main(int argc, char** argv, const Options& options) {

@@ -174,9 +174,22 @@ int32_t XListBox::GetItemData(int32_t index) const {
   return index >= 0 && index < GetCount() ? items_[index].data : 0;
 }
 
+int32_t XListBox::GetItemLevel(int32_t index) const {
+  return index >= 0 && index < GetCount() ? items_[index].level : 0;
+}
+
+int32_t XListBox::GetItemImage(int32_t index) const {
+  return index >= 0 && index < GetCount() ? items_[index].image : -1;
+}
+
 const std::u16string* XListBox::GetItemText(int32_t index) const {
   if (index < 0 || index >= GetCount() || !(items_[index].flags & kHasText)) return nullptr;
   return &items_[index].text;
+}
+
+const std::u16string* XListBox::GetItemSecondary(int32_t index) const {
+  if (index < 0 || index >= GetCount() || !(items_[index].flags & kHasSecondary)) return nullptr;
+  return &items_[index].secondary;
 }
 
 int32_t XListBox::ItemOfRow(int32_t row) const { return row >= 0 && row < VisibleCount() ? visible_[row] : -1; }

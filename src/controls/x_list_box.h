@@ -63,8 +63,11 @@ class XListBox : public QAbstractScrollArea {
 
   int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }
   int32_t GetItemData(int32_t index) const;  // 0 for a bad index
+  int32_t GetItemLevel(int32_t index) const;  // 0 for a bad index
+  int32_t GetItemImage(int32_t index) const;  // -1 for a bad index
   // The main text as far as it is known; null for a bad index or a text not yet provided.
   const std::u16string* GetItemText(int32_t index) const;
+  const std::u16string* GetItemSecondary(int32_t index) const;
   int32_t GetSelection() const { return selected_; }
   // Selects the item, unfolding the branches that hide it; nothing for a bad index.
   void SetSelection(int32_t index);

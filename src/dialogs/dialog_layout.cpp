@@ -94,12 +94,7 @@ void DialogGrid::EndRow() {
   column_ = 0;
 }
 
-QDialogButtonBox* FinishDialog(QDialog* dialog, QWidget* body, QDialogButtonBox::StandardButtons buttons) {
-  auto* scroll = new QScrollArea(dialog);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from the body's last control to the buttons
-  scroll->setWidget(body);
+QDialogButtonBox* DialogButtons(QDialog* dialog, QDialogButtonBox::StandardButtons buttons) {
   auto* box = new QDialogButtonBox(buttons, dialog);
   if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
     ok->setObjectName(ControlName(kIdOkButton));
@@ -108,6 +103,16 @@ QDialogButtonBox* FinishDialog(QDialog* dialog, QWidget* body, QDialogButtonBox:
   if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) cancel->setObjectName(ControlName(kIdCancelButton));
   QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return box;
+}
+
+QDialogButtonBox* FinishDialog(QDialog* dialog, QWidget* body, QDialogButtonBox::StandardButtons buttons) {
+  auto* scroll = new QScrollArea(dialog);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from the body's last control to the buttons
+  scroll->setWidget(body);
+  QDialogButtonBox* box = DialogButtons(dialog, buttons);
   auto* layout = new QVBoxLayout(dialog);
   const bool narrow = NarrowScreen(dialog->parentWidget());
   if (narrow) {
@@ -140,6 +145,17 @@ QDialogButtonBox* FinishDialog(QDialog* dialog, QWidget* body, QDialogButtonBox:
   }
   dialog->resize(want);
   return box;
+}
+
+void FitToOwner(QDialog* dialog, QSize want) {
+  if (QScreen* screen = ScreenOf(dialog->parentWidget())) {
+    const bool narrow = NarrowScreen(dialog->parentWidget());
+    const QSize frame = narrow ? QSize(0, kFrameAllowanceHeight / 2) : QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    const QSize room = (screen->availableGeometry().size() - frame).expandedTo(QSize(120, 120));
+    want = want.boundedTo(room);
+    if (narrow) want.setWidth(room.width());
+  }
+  dialog->resize(want);
 }
 
 }  // namespace korvo

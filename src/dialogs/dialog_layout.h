@@ -5,6 +5,7 @@
 // within the screen, scrolling the body when the screen is the smaller.
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QSize>
 #include <QString>
 
 class QDialog;
@@ -53,8 +54,15 @@ class DialogGrid {
   int column_ = 0;
 };
 
+// The buttons, named by their ids, OK the default, wired to accept and reject.
+QDialogButtonBox* DialogButtons(QDialog* dialog, QDialogButtonBox::StandardButtons buttons);
+
 // Puts `body` above the buttons, wires OK to accept and Cancel to reject (Enter and Escape),
 // and gives the dialog the size of its content, at most the screen's.
 QDialogButtonBox* FinishDialog(QDialog* dialog, QWidget* body, QDialogButtonBox::StandardButtons buttons);
+
+// For a dialog that is mostly a list or a text: `want` at most, within the screen, and the
+// screen's width on a handheld.
+void FitToOwner(QDialog* dialog, QSize want);
 
 }  // namespace korvo

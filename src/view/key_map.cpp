@@ -117,17 +117,18 @@ void KeyMap::Load() {
   }
 }
 
-void KeyMap::Save() {
+bool KeyMap::Save() {
   EnsureLoaded();
   std::u16string list;
+  bool written = true;
   for (int code = 0; code < kCodes; ++code) {
     if (table[code] == kUnbound) continue;
     if (!list.empty()) list += u',';
     const std::u16string name = FormatText("%d", code);
     list += name;
-    Settings::SetInt(kSection, name, table[code]);
+    written = Settings::SetInt(kSection, name, table[code]) && written;
   }
-  Settings::SetString(kSection, u"List", list);
+  return Settings::SetString(kSection, u"List", list) && written;
 }
 
 int32_t KeyMap::Entry(uint32_t code) {

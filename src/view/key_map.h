@@ -28,7 +28,8 @@ class KeyMap {
 
   // The defaults, then what "Keys" says.
   static void Load();
-  static void Save();
+  // False when a value was not written.
+  static bool Save();
   static void ResetToDefaults();
 
   static int32_t Entry(uint32_t code);

@@ -156,6 +156,13 @@ void ReaderView::DocumentRebuilt() {
   UpdateStatusTimer();
 }
 
+void ReaderView::DocumentRestyled() {
+  if (!book_ || !book_->MainDocument() || !formatter_) return;
+  status_.Reset();
+  Relayout();
+  host_->Invalidate(nullptr);
+}
+
 void ReaderView::Relayout() {
   pageWidth_ = clientRect_.Width();
   pageHeight_ = clientRect_.Height();

@@ -101,6 +101,14 @@ class ReaderView {
   // The place on the page of a position on it: false when the page does not hold it.
   bool PlaceOf(const TextPosition& position, Point* at) const;
 
+  // The contents dialog's choice: entry `index` of the book's list (a bookmark's note opens
+  // when it lies on the new page, and the bookmark steps go on from it), or a part's start.
+  void ShowListEntry(int32_t index);
+  void ShowPart(int32_t part);
+  // The list of bookmarks changed; `added` is the index of a new entry (-1: none), before
+  // which the entry the bookmark steps go on from keeps its place. The marks are painted again.
+  void BookmarksChanged(int32_t added);
+
   // Autoscroll: a marker under one line after another, and the page turned after the last.
   void StartAutoscroll();
   void StopAutoscroll();
@@ -184,6 +192,9 @@ class ReaderView {
   // The book's document was built again (another format or encoding): the page starts again
   // at the beginning of the book.
   void DocumentRebuilt();
+  // The book's document was built again with other element styles: the page is laid out
+  // again from its top.
+  void DocumentRestyled();
 
   Book* GetBook() const { return book_.get(); }
   LineFormatter* Formatter() const { return formatter_.get(); }

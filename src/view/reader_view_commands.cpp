@@ -7,6 +7,7 @@
 #include "document/book.h"
 #include "document/book_record.h"
 #include "document/bookmark_list.h"
+#include "document/document.h"
 #include "layout/draw_context.h"
 #include "layout/font_cache.h"
 #include "platform/clock.h"
@@ -303,6 +304,25 @@ void ReaderView::ShowEntry(int32_t index) {
   lastListIndex_ = index;
   Point at;
   if (entry.bookmark && PlaceOf(entry.position, &at)) ShowNote(at, store->EntryText(index, book_.get()));
+}
+
+void ReaderView::ShowListEntry(int32_t index) {
+  const BookmarkList* store = Bookmarks();
+  if (store && index >= 0 && index < store->EntryCount()) ShowEntry(index);
+}
+
+void ReaderView::ShowPart(int32_t part) {
+  if (!book_ || !book_->MainDocument() || part < 0 || part >= book_->MainDocument()->PartCount()) return;
+  PushHistory();
+  Show(TextPosition(0, 0, part));
+}
+
+void ReaderView::BookmarksChanged(int32_t added) {
+  if (added >= 0 && lastListIndex_ >= added) ++lastListIndex_;
+  const BookmarkList* store = Bookmarks();
+  if (!store || lastListIndex_ >= store->EntryCount()) lastListIndex_ = -1;
+  status_.Reset();
+  host_->Invalidate(nullptr);
 }
 
 bool ReaderView::PlaceOf(const TextPosition& position, Point* at) const {

@@ -35,13 +35,16 @@
 #include "app/reader_widget.h"
 #include "app/single_instance.h"
 #include "app/virtual_key.h"
+#include "controls/x_list_box.h"
 #include "dialogs/load_progress_dialog.h"
+#include "dialogs/open_file_dialog.h"
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
+#include "support/zip_writer.h"
 #include "platform/window.h"
 #include "support/modal_dialog.h"
 #include "support/store_faults.h"
@@ -645,7 +648,7 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   };
   EXPECT_EQ(items(frame->ToolsMenu()),
             (std::vector<std::string>{"Copy(off)", "-", "Find...", "Find next(off)", "-", "Back(off)",
-                                      "Forward(off)", "-", "Add bookmark...(off)", "Contents...(off)", "-",
+                                      "Forward(off)", "-", "Add bookmark...", "Contents...(off)", "-",
                                       "Recent Files", "Open...", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());
   ASSERT_EQ(options.size(), 10u);
@@ -675,7 +678,8 @@ TEST_F(ReaderAppTest, SettingsItemsOpenTheirDialogsAndThePageFollows) {
   CTVFrame* frame = app_->Frame();
   const std::pair<uint32_t, const char*> items[] = {
       {command::kDisplay, "DisplayOptions"}, {command::kColors, "Colors"}, {command::kFileFormat, "FileFormat"},
-      {command::kGeneral, "GeneralOptions"}, {command::kAbout, "About"},
+      {command::kGeneral, "GeneralOptions"}, {command::kAbout, "About"}, {command::kAddBookmark, "AddBookmark"},
+      {command::kStyles, "Styles"}, {command::kButtons, "Buttons"},
   };
   for (const auto& [id, name] : items) {
     bool enabled = false;
@@ -705,6 +709,63 @@ TEST_F(ReaderAppTest, SettingsItemsOpenTheirDialogsAndThePageFollows) {
   EXPECT_EQ(frame->View()->Formatter()->Columns(), 2);
   EXPECT_EQ(Settings::GetInt(param::kSection, param::kColumns, 0), 2);
   ASSERT_TRUE(RunUntil([&] { return widget->PaintCount() > paints; })) << "the new page was not painted";
+  EXPECT_TRUE(shown_.empty());
+}
+
+// "Open..." runs the program's own dialog from "OpenPath" and keeps the folder it ended in.
+TEST_F(ReaderAppTest, OpenBrowsesFromTheFolderUsedLastAndKeepsWhereItEnded) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  app_->SetFileChooser(nullptr);
+  const std::string shelf = dir_.Path() + "/shelf";
+  dir_.WriteFile("shelf/more/c.txt", LongText(20));
+  testing::ZipWriter zip;
+  zip.AddDeflated("x.txt", LongText(5));
+  zip.AddDeflated("y.txt", LongText(5));
+  dir_.WriteFile("shelf/pack.zip", zip.Finish());
+  // Activates the rows named, in turn, in the dialog that comes up; Cancel after the last.
+  auto browse = [](std::vector<std::string> rows, bool cancel, std::string* caption) {
+    testing::WhenDialogShown([rows, cancel, caption](QDialog& dialog) {
+      auto& d = static_cast<OpenFileDialog&>(dialog);
+      *caption = d.findChild<QLabel*>("1020")->text().toStdString();
+      for (const std::string& row : rows) {
+        XListBox& list = *d.List();
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+          if (ToUtf8(*list.GetItemText(i)) == row) list.SetSelection(i);
+        }
+        d.ActivateSelection();
+      }
+      if (cancel) d.reject();
+    });
+  };
+  struct Case {
+    const char* what;
+    std::string stored;  // "OpenPath" before
+    std::vector<std::string> rows;
+    bool cancel;
+    std::string caption;  // where the dialog started
+    std::string title;    // the frame's afterwards
+    std::string kept;     // "OpenPath" afterwards
+  };
+  const Case cases[] = {
+      {"a book in a folder below", shelf, {"more", "c.txt"}, false, shelf, "KR: c.txt", shelf + "/more"},
+      {"up, then Cancel: the folder is kept all the same", shelf + "/more", {".."}, true, shelf + "/more",
+       "KR: c.txt", shelf},
+      {"a member of an archive: the folder it lies in", shelf, {"pack.zip", "y.txt"}, false, shelf, "KR: y.txt",
+       shelf},
+      {"nonsense stored: the home folder", "\x01 no such folder", {}, true, std::getenv("HOME"), "KR: y.txt",
+       std::getenv("HOME")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings::SetString(param::kSection, param::kOpenPath, FromUtf8(c.stored));
+    std::string caption;
+    browse(c.rows, c.cancel, &caption);
+    app_->Frame()->OnCommand(command::kOpen);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), c.title);
+    EXPECT_EQ(ToUtf8(Settings::GetString(param::kSection, param::kOpenPath)), c.kept);
+  }
   EXPECT_TRUE(shown_.empty());
 }
 

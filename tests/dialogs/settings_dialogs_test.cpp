@@ -20,13 +20,20 @@
 #include <vector>
 
 #include "bookmarks/bookmark_store.h"
+#include "app/virtual_key.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/buttons_dialog.h"
 #include "dialogs/colors_dialog.h"
+#include "dialogs/contents_dialog.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
 #include "dialogs/number_edit.h"
+#include "dialogs/open_file_dialog.h"
+#include "dialogs/styles_dialog.h"
+#include "fiction_book/element_style.h"
+#include "sources/zip_archive.h"
 #include "document/book.h"
 #include "document/file_report.h"
 #include "document/opener.h"
@@ -37,6 +44,7 @@
 #include "platform/window.h"
 #include "support/gui_application.h"
 #include "support/modal_dialog.h"
+#include "support/dialog_stage.h"
 #include "support/picture_builder.h"
 #include "support/temp_dir.h"
 #include "view/reader_view.h"
@@ -44,8 +52,7 @@
 namespace korvo {
 namespace {
 
-using Action = std::function<void(QDialog&)>;
-using Strings = std::vector<std::string>;
+using namespace testing;  // the shared stage
 
 // A plain text of indented paragraphs, several pages long.
 std::string IndentedText() {
@@ -56,74 +63,6 @@ std::string IndentedText() {
   }
   return text;
 }
-
-void WhenShown(const Action& act) { testing::WhenDialogShown(act); }
-
-template <typename Widget>
-Widget* Control(QDialog& dialog, int id) {
-  auto* widget = dialog.findChild<Widget*>(ControlName(id));
-  EXPECT_NE(widget, nullptr) << "control " << id;
-  return widget;
-}
-
-void PressOk(QDialog& d) { QTest::mouseClick(Control<QPushButton>(d, kIdOkButton), Qt::LeftButton); }
-void PressCancel(QDialog& d) { QTest::mouseClick(Control<QPushButton>(d, kIdCancelButton), Qt::LeftButton); }
-void PressKey(QDialog& d, int key) {
-  QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
-  QTest::keyClick(target, Qt::Key(key));
-}
-void Type(QDialog& d, int id, const char* text) {
-  auto* field = Control<QSpinBox>(d, id);
-  field->setFocus();
-  field->selectAll();
-  QTest::keyClicks(field, QString::fromUtf8(text));
-}
-void Choose(QDialog& d, int id, int index) { Control<QComboBox>(d, id)->setCurrentIndex(index); }
-// A tap on the box itself, wherever the layout has stretched the control.
-void Click(QDialog& d, int id) {
-  QCheckBox* box = Control<QCheckBox>(d, id);
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-// A fresh store with a view showing a book on an offscreen window.
-class Stage {
- public:
-  explicit Stage(const std::string& bytes, const std::string& name = "book.txt", int width = 480, int height = 640,
-                 const std::function<void()>& beforeView = nullptr)
-      : host_(width, height) {
-    bookOptions_.records = &BookmarkStore::Load;
-    if (beforeView) beforeView();
-    view_ = std::make_unique<ReaderView>(&host_);
-    view_->FirstShow();
-    view_->SetBook(OpenBook(dir_.WriteFile16(name, bytes), bookOptions_));
-    Paint();
-  }
-  ~Stage() { view_.reset(); }
-  ReaderView& View() { return *view_; }
-  OffscreenHost& Host() { return host_; }
-  void Paint() {
-    host_.Invalidate(nullptr);
-    view_->OnPaint();
-  }
-
- private:
-  testing::TempRegistry registry_;  // first made, last gone: the view writes its record as it goes
-  testing::TempDir dir_;
-  BookOptions bookOptions_;
-  OffscreenHost host_;
-  std::unique_ptr<ReaderView> view_;
-};
-
-// Every value of the section, in the order it was first written: "Name=value".
-Strings Written(const std::u16string& section) {
-  Strings out;
-  for (const Registry::Value& v : Settings::OpenSection(section).Values()) {
-    out.push_back(ToUtf8(v.name) + "=" +
-                  (v.isNumber ? std::to_string(static_cast<int32_t>(v.number)) : ToUtf8(v.text)));
-  }
-  return out;
-}
-Strings Parameters() { return Written(param::kSection); }
 
 const Strings kViewOptions = {"ShowProgress=1", "ProgressBar=5", "Columns=1", "RotateButtons=1", "AutoRepeatLimit=0"};
 
@@ -615,6 +554,7 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
   using CD = ColorsDialog;
   using FF = FileFormatDialog;
   using GO = GeneralOptionsDialog;
+  using SD = StylesDialog;
   struct Case {
     const char* what;
     std::function<std::unique_ptr<QDialog>()> make;
@@ -640,6 +580,31 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
        {GO::kAllowSeveral, GO::kRotateButtons, GO::kFontCache, GO::kFileBuffer, GO::kBookmarks, GO::kAutoRepeatLimit,
         kIdOkButton, kIdCancelButton},
        {{'f', GO::kFontCache}, {'b', GO::kFileBuffer}, {'s', GO::kBookmarks}}},
+      {"styles",
+       [] {
+         if (!TheStyleTable().Loaded()) TheStyleTable().Load();
+         return std::make_unique<SD>(nullptr, TheStyleTable());
+       },
+       {SD::kElement, SD::kSize, SD::kColour, SD::kAlign, SD::kBold, SD::kItalic, SD::kUnderline, SD::kLeftIndent,
+        SD::kRightIndent, SD::kFirstIndent, kIdOkButton, kIdCancelButton},
+       {{'s', SD::kSize}, {'c', SD::kColour}, {'a', SD::kAlign}, {'b', SD::kBold}, {'i', SD::kItalic},
+        {'u', SD::kUnderline}, {'l', SD::kLeftIndent}, {'r', SD::kRightIndent}, {'f', SD::kFirstIndent},
+        {'e', SD::kElement}}},
+      {"buttons",
+       [] { return std::make_unique<ButtonsDialog>(nullptr, &VirtualKeyOf); },
+       {ButtonsDialog::kKeys, ButtonsDialog::kGrab, ButtonsDialog::kRelease, ButtonsDialog::kAction, kIdOkButton,
+        kIdCancelButton},
+       {{'a', ButtonsDialog::kAction}}},
+      {"add bookmark", [] { return std::make_unique<AddBookmarkDialog>(nullptr, u"a note"); },
+       {AddBookmarkDialog::kText, kIdOkButton, kIdCancelButton}, {}},
+      {"contents",
+       [&] {
+         StoreOf(view)->AddBookmark(u"a mark", TextPosition(3, 0));
+         return std::make_unique<ContentsDialog>(nullptr, *StoreOf(view), *view.CurrentBook(), TextPosition());
+       },
+       {ContentsDialog::kList, kIdOkButton, kIdCancelButton}, {}},
+      {"open file", [] { return std::make_unique<OpenFileDialog>(nullptr, u"/", kZipNamesByHost); },
+       {OpenFileDialog::kList, kIdOkButton, kIdCancelButton}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

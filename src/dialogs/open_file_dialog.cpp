@@ -1,0 +1,243 @@
+#include "dialogs/open_file_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "controls/image_list.h"
+#include "controls/x_list_box.h"
+#include "dialogs/dialog_layout.h"
+#include "platform/directory.h"
+#include "platform/file.h"
+#include "platform/report_error.h"
+#include "platform/utf.h"
+#include "sources/zip_archive.h"
+
+namespace korvo {
+
+namespace {
+
+constexpr char16_t kSeparator = u'/';
+constexpr char16_t kRoot[] = u"/";
+
+bool EndsWith(const std::u16string& name, const char* ending) {
+  const size_t n = std::char_traits<char>::length(ending);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char16_t c = name[name.size() - n + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != static_cast<char16_t>(ending[i])) return false;
+  }
+  return true;
+}
+
+bool IsZipName(const std::u16string& name) { return name.size() > 4 && EndsWith(name, ".zip"); }
+
+int FileIcon(const std::u16string& name, bool inArchive) {
+  if (name.size() < 5) return icon::kOtherFile;
+  for (const char* ending : {".txt", ".xml", ".prc", ".pdb", ".fb2", ".dic"}) {
+    if (EndsWith(name, ending)) return icon::kBookFile;
+  }
+  if (EndsWith(name, ".zip")) return inArchive ? icon::kOtherFile : icon::kZipArchive;
+  for (const char* ending : {".png", ".jpg", ".jpeg"}) {
+    if (EndsWith(name, ending)) return icon::kPictureFile;
+  }
+  return icon::kOtherFile;
+}
+
+std::u16string Joined(const std::u16string& folder, const std::u16string& name) {
+  if (folder.empty() || folder.back() == kSeparator) return folder + name;
+  return folder + kSeparator + name;
+}
+
+// The folder above; the root above itself.
+std::u16string Above(const std::u16string& folder) {
+  const size_t slash = folder.rfind(kSeparator);
+  if (slash == std::u16string::npos || slash == 0) return kRoot;
+  return folder.substr(0, slash);
+}
+
+std::u16string WithoutTrailingSeparators(std::u16string path) {
+  while (path.size() > 1 && path.back() == kSeparator) path.pop_back();
+  return path;
+}
+
+std::u16string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  std::u16string folder = home ? WithoutTrailingSeparators(FromUtf8(home)) : std::u16string();
+  return !folder.empty() && folder.front() == kSeparator && IsDirectory(folder) ? folder : kRoot;
+}
+
+}  // namespace
+
+std::u16string FileSizeText(uint64_t size) {
+  constexpr double kK = 1024.0, kM = kK * 1024, kG = kM * 1024;
+  const double s = static_cast<double>(size);
+  if (size < 1000) return FormatText("%d", static_cast<int>(size));
+  if (size < 10240) return FormatText("%.2fk", s / kK);
+  if (size < 102400) return FormatText("%.1fk", s / kK);
+  if (size < 1024000) return FormatText("%dk", static_cast<int>(size / 1024));
+  if (size < 10485760) return FormatText("%.2fm", s / kM);
+  if (size < 104857600) return FormatText("%.1fm", s / kM);
+  if (size < 1048576000) return FormatText("%dm", static_cast<int>(size >> 20));
+  if (size < (uint64_t{10} << 30)) return FormatText("%.2fg", s / kG);
+  if (size < (uint64_t{100} << 30)) return FormatText("%.1fg", s / kG);
+  return FormatText("%llug", static_cast<unsigned long long>(size >> 30));
+}
+
+OpenFileDialog::OpenFileDialog(QWidget* parent, const std::u16string& folder, int32_t zipNameCodePage)
+    : QDialog(parent), folder_(WithoutTrailingSeparators(folder.empty() ? kRoot : folder)),
+      zipNameCodePage_(zipNameCodePage) {
+  setObjectName(QStringLiteral("OpenFile"));
+  setWindowTitle(QStringLiteral("Open file"));
+  caption_ = WithId(new QLabel(this), kCaption);
+  caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  caption_->setTextFormat(Qt::PlainText);
+  list_ = WithId(new XListBox(this), kList);
+  list_->SetImageList(ApplicationImages());
+  list_->SetNotificationHandler([this](XListBox::Notification notification, QPoint) {
+    if (notification == XListBox::kTapReleased) ActivateSelection();
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addWidget(caption_);
+  layout->addWidget(list_, 1);
+  layout->addWidget(DialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+  FitToOwner(this, QSize(520, 640));
+  list_->setFocus();
+
+  if (IsDirectory(folder_) || !PathExists(folder_)) {
+    Fill();
+  } else {
+    EnterArchive(folder_);
+    if (!archive_ && !finished_) Fill();  // an archive that did not open: the folder as it is
+  }
+}
+
+OpenFileDialog::~OpenFileDialog() = default;
+
+void OpenFileDialog::Fill() {
+  const std::u16string& shown = archive_ ? result_ : folder_;
+  caption_->setText(QString::fromStdU16String(shown));
+  caption_->setToolTip(caption_->text());
+  list_->DeleteAll();
+  auto add = [this](const std::u16string& name, bool isFolder, uint64_t size) {
+    if (isFolder) return list_->AddItem(name, std::nullopt, icon::kFolder, 0, kFolder);
+    return list_->AddItem(name, FileSizeText(size), FileIcon(name, archive_ != nullptr), 0, kFile);
+  };
+  if (archive_) {
+    archive_->StartListing();
+    std::u16string name;
+    bool isFolder = false;
+    uint64_t size = 0;
+    while (archive_->NextEntry(name, isFolder, size)) {
+      // A member folder named like these could never be entered by name.
+      if (name.empty() || name == u"." || name == u"..") continue;
+      if (!add(name, isFolder, size)) break;
+    }
+  } else {
+    std::vector<DirectoryEntry> entries;
+    ListDirectory(folder_, &entries);  // a folder that cannot be read shows only ".."
+    for (const DirectoryEntry& e : entries) {
+      if (e.name.front() == u'.') continue;  // hidden
+      if (!add(e.name, e.isDirectory, e.size)) break;
+    }
+  }
+  if (folder_.size() > 1 || archive_) list_->AddItem(std::u16string(u".."), std::nullopt, icon::kFolder, 0, kUp);
+  list_->Rebuild();
+  list_->SortItems();
+  list_->viewport()->update();
+}
+
+void OpenFileDialog::ActivateSelection() {
+  const int32_t item = list_->GetSelection();
+  const std::u16string* name = list_->GetItemText(item);
+  if (item < 0 || !name) return;
+  try {
+    Activate(list_->GetItemData(item), std::u16string(*name));
+  } catch (const std::exception&) {
+    // Memory ran out listing the folder: what was listed stays, and nothing leaves the handler.
+  }
+}
+
+void OpenFileDialog::Activate(int32_t group, const std::u16string& name) {
+  if (group == kFile) {
+    const std::u16string path = Joined(folder_, name);
+    if (!archive_ && IsZipName(path)) {
+      EnterArchive(path);
+    } else {
+      Choose(path);
+    }
+    return;
+  }
+  folder_ = group == kUp ? Above(folder_) : Joined(folder_, name);
+  // Out of the archive's root goes back to the folders it lies among.
+  if (archive_ && !archive_->ChangeDirectory(group == kUp ? std::u16string(u"..") : name)) archive_.reset();
+  Fill();
+}
+
+void OpenFileDialog::EnterArchive(const std::u16string& path) {
+  auto file = std::make_unique<File>();
+  if (!file->Open(path)) {
+    ReportError(u"Can't open zip file");
+    return;
+  }
+  auto archive = std::make_unique<ZipArchive>(std::move(file), zipNameCodePage_);
+  bool usable = false;
+  try {
+    usable = archive->ReadDirectory();
+  } catch (const std::exception&) {
+    usable = false;  // a read that failed halfway, or a directory too large for the memory left
+  }
+  if (!usable) {
+    ReportError(u"Invalid or unsupported ZIP file");
+    return;
+  }
+  std::u16string single;
+  if (archive->SingleMemberName(single)) {
+    Choose(path + kSeparator + single);
+    return;
+  }
+  outerFolder_ = folder_;
+  result_ = folder_ = path;
+  archive_ = std::move(archive);
+  Fill();
+}
+
+void OpenFileDialog::Choose(const std::u16string& path) {
+  result_ = path;
+  if (archive_) {
+    folder_ = outerFolder_;
+    archive_.reset();
+  }
+  finished_ = true;
+  QDialog::accept();
+}
+
+void OpenFileDialog::accept() { ActivateSelection(); }
+
+void OpenFileDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace && (folder_.size() > 1 || archive_)) {
+    try {
+      Activate(kUp, u"..");
+    } catch (const std::exception&) {
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+std::u16string RunOpenFileDialog(QWidget* parent, std::u16string* folder, int32_t zipNameCodePage) {
+  const std::u16string& given = *folder;
+  const bool usable = !given.empty() && (IsDirectory(given) || (IsZipName(given) && PathExists(given)));
+  OpenFileDialog dialog(parent, usable ? given : HomeFolder(), zipNameCodePage);
+  const bool chosen = dialog.Finished() || dialog.exec() == QDialog::Accepted;
+  *folder = dialog.Folder();
+  return chosen ? dialog.Result() : std::u16string();
+}
+
+}  // namespace korvo
