@@ -72,16 +72,17 @@ FictionBookDocument::FictionBookDocument(LoadProgress* progress, BufferedStream*
 
 FictionBookDocument::~FictionBookDocument() { pictures_.Drop(); }
 
-bool FictionBookDocument::Load(int32_t encoding, std::u16string* message) {
+bool FictionBookDocument::Load(int32_t encoding, std::u16string* message, bool repairing) {
   this->encoding = -1;
   bool loaded;
   {
     FictionBookParser parser(&tables_, &text_, heap.get(), reader, progress, record);
     int32_t used = -1;
-    loaded = parser.Parse(encoding, &used);
+    loaded = parser.Parse(encoding, &used, repairing);
     this->encoding = used;
     if (!loaded) *message = parser.Message();
     if (!loaded) retryEncoding_ = parser.RetryEncoding();
+    if (!loaded) repairable_ = parser.Repairable();
   }
   progress = nullptr;
   record = nullptr;

@@ -21,10 +21,12 @@ class FictionBookDocument : public Document {
   ~FictionBookDocument() override;
 
   // Parses the file; `encoding` is a code page index or -1. False when the file is no book,
-  // with the reason in `message` when there is one.
-  bool Load(int32_t encoding, std::u16string* message);
+  // with the reason in `message` when there is one. `repairing` mends the markup as it is read.
+  bool Load(int32_t encoding, std::u16string* message, bool repairing = false);
   // After a failed Load: the code page in which the file may load after all, or -1.
   int32_t RetryEncoding() const { return retryEncoding_; }
+  // After a failed Load: whether a repairing Load may read the book after all.
+  bool Repairable() const { return repairable_; }
 
   Paragraph GetParagraph(int32_t part, int32_t index) override;
   int32_t ParagraphCount(int32_t part) override;
@@ -50,6 +52,7 @@ class FictionBookDocument : public Document {
 
  private:
   int32_t retryEncoding_ = -1;
+  bool repairable_ = false;
   const PartEntry* Part(int32_t part) const;
   uint32_t OffsetAt(uint32_t record) const;
   // The decoded text of a file run into units_, or -1.

@@ -67,6 +67,7 @@ std::unique_ptr<Document> CreateFictionBook(LoadProgress* progress, BufferedStre
   document->SetFormat(kFormatXml);
   std::u16string message;
   if (document->Load(encoding, &message)) return document;
+  int32_t used = encoding;
   if (const int32_t retry = document->RetryEncoding(); retry >= 0) {
     // Not the encoding it declares: read again in the one its text is in, from scratch.
     document.reset();
@@ -75,6 +76,16 @@ std::unique_ptr<Document> CreateFictionBook(LoadProgress* progress, BufferedStre
     document->SetFormat(kFormatXml);
     std::u16string ignored;
     if (document->Load(retry, &ignored)) return document;
+    used = retry;
+  }
+  if (document->Repairable()) {
+    // Markup a person can still read past: read again with it mended, from scratch.
+    document.reset();
+    document = std::make_unique<FictionBookDocument>(progress, reader, std::make_unique<PrivateHeap>(), format,
+                                                     used, record);
+    document->SetFormat(kFormatXml);
+    std::u16string ignored;
+    if (document->Load(used, &ignored, true)) return document;
   }
   if (!message.empty()) messages->push_back(message);
   return nullptr;

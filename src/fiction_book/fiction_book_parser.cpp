@@ -5,6 +5,7 @@
 
 #include "document/book_record.h"
 #include "fiction_book/expat_heap.h"
+#include "fiction_book/markup_repair.h"
 #include "heap/private_heap.h"
 #include "fiction_book/style_cache.h"
 #include "platform/utf.h"
@@ -135,6 +136,16 @@ std::string DeclaredEncoding(const uint8_t* head, uint32_t n) {
   return text.substr(quote + 1, close - quote - 1);
 }
 
+// The length of the UTF-8 character at `s`, or 0 when it is none.
+int Utf8SequenceLength(const uint8_t* s, size_t n) {
+  const uint8_t b = s[0];
+  const int length = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+  if (static_cast<size_t>(length) > n) return 0;
+  for (int i = 1; i < length; ++i)
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  return length;
+}
+
 }  // namespace
 
 // A declaration expat would refuse or misread, for a file that can be read all the same:
@@ -184,8 +195,9 @@ FictionBookParser::~FictionBookParser() {
   }
 }
 
-bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
+bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repairing) {
   *encodingUsed = -1;
+  repairing_ = repairing;
   if (const CodePage* page = encoding >= 0 ? CodePageAt(encoding) : nullptr) {
     forcedName_ = ToUtf8(page->name ? page->name : page->displayName);
   } else if (encoding < 0) {
@@ -212,6 +224,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
 
   const uint32_t blockSize = reader_->BlockSize();
   uint64_t position = 0;
+  std::unique_ptr<MarkupRepair> repair;
   for (;;) {
     void* buffer = XML_GetBuffer(parser_, static_cast<int>(blockSize));
     if (!buffer) {
@@ -219,18 +232,41 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
       return false;
     }
     reader_->Seek(static_cast<uint32_t>(position));
-    const uint32_t n = reader_->Read(buffer, blockSize);
+    if (repairing_) raw_.resize(blockSize);
+    const uint32_t n = reader_->Read(repairing_ ? raw_.data() : buffer, blockSize);
+    const void* read = repairing_ ? raw_.data() : buffer;
     if (position == 0) {
       // With the forced name and the declaration, they tell which encoding expat reads in.
-      std::memcpy(head_, buffer, n < sizeof head_ ? n : sizeof head_);
+      std::memcpy(head_, read, n < sizeof head_ ? n : sizeof head_);
       headLength_ = n < sizeof head_ ? n : sizeof head_;
+      if (repairing_) {
+        const std::string declared = DeclaredEncoding(head_, headLength_);
+        const XmlEncoding taken =
+            XmlText::ExpatEncoding(head_, headLength_, forcedName_.empty() ? nullptr : forcedName_.c_str(),
+                                   declared.empty() ? nullptr : declared.c_str());
+        if (taken == XmlEncoding::kUtf16Le || taken == XmlEncoding::kUtf16Be) return false;
+        repair = std::make_unique<MarkupRepair>(taken == XmlEncoding::kUtf8);
+      }
     }
-    fedBytes_ = static_cast<const uint8_t*>(buffer);
-    fedStart_ = position;
-    fedCount_ = n;
     position += n;
     const bool final = n < blockSize;
-    const XML_Status status = XML_ParseBuffer(parser_, static_cast<int>(n), final);
+    int fed = static_cast<int>(n);
+    if (repairing_) {
+      // The mended bytes are no longer the file's: text is kept in the tables, not as places in the file.
+      mended_.clear();
+      repair->Feed(raw_.data(), n, final, &mended_);
+      fed = static_cast<int>(mended_.size());
+      buffer = XML_GetBuffer(parser_, fed);
+      if (!buffer) {
+        message_ = u"XML parser: Out of memory";
+        return false;
+      }
+      std::memcpy(buffer, mended_.data(), mended_.size());
+    }
+    fedBytes_ = static_cast<const uint8_t*>(buffer);
+    fedStart_ = position - n;
+    fedCount_ = n;
+    const XML_Status status = XML_ParseBuffer(parser_, fed, final);
     if (failure_) std::rethrow_exception(failure_);
     if (abandoned_) return false;
     if (status != XML_STATUS_OK && !tooDeep_ && EndsEarly(XML_GetErrorCode(parser_), final)) {
@@ -248,6 +284,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed) {
     if (final) break;
     FlushFedContent();
   }
+  if (repairing_ && ParagraphCount() == 0) return false;  // nothing to read: the strict parse's message stands
   if (!tables_->parts.empty()) {
     tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
   } else if (ParagraphCount() > 0) {
@@ -273,7 +310,7 @@ bool FictionBookParser::EndsEarly(XML_Error error, bool final) const {
 // Books declared (or taken) as UTF-8 are often in a code page: where expat finds a byte that
 // is no UTF-8, the code page detection looks at the text from there on.
 void FictionBookParser::FindTheRealEncoding() {
-  if (tooDeep_ || !rootSeen_ || !forcedName_.empty() || mapEncoding_ >= 0) return;
+  if (repairing_ || tooDeep_ || !rootSeen_ || !forcedName_.empty() || mapEncoding_ >= 0) return;
   if (text_->Encoding() != XmlEncoding::kUtf8 || XML_GetErrorCode(parser_) != XML_ERROR_INVALID_TOKEN) return;
   const XML_Index index = XML_GetCurrentByteIndex(parser_);
   if (index < 0 || static_cast<uint64_t>(index) < fedStart_ || static_cast<uint64_t>(index) >= fedStart_ + fedCount_)
@@ -282,6 +319,15 @@ void FictionBookParser::FindTheRealEncoding() {
   std::vector<uint8_t> sample(16384);
   reader_->Seek(static_cast<uint32_t>(index));
   sample.resize(reader_->Read(sample.data(), static_cast<uint32_t>(sample.size())));
+  // A few bad bytes in text that is UTF-8 otherwise are mended, not taken for a code page.
+  size_t valid = 0, invalid = 0;
+  for (size_t i = 0; i < sample.size();) {
+    const int length = Utf8SequenceLength(sample.data() + i, sample.size() - i);
+    if (length > 1) ++valid;
+    if (length == 0) ++invalid;
+    i += length > 0 ? static_cast<size_t>(length) : 1;
+  }
+  if (valid > invalid) return;
   const int page = DetectCodePage(sample.data(), static_cast<uint32_t>(sample.size()));
   char16_t table[256];
   if (page >= 0 && SingleByteTable(page, table)) retryEncoding_ = page;
@@ -387,7 +433,7 @@ void FictionBookParser::CheckRoot(const char* name) {
     text_->SetEncoding(XmlText::ExpatEncoding(head_, headLength_, forcedName_.empty() ? nullptr : forcedName_.c_str(),
                                               declared_ ? declaredEncoding_.c_str() : nullptr));
   }
-  gapMode_ = !entitiesDeclared_;
+  gapMode_ = !entitiesDeclared_ && !repairing_;
   if (!gapMode_) XML_SetCharacterDataHandler(parser_, OnText);
 }
 
@@ -817,7 +863,7 @@ void FictionBookParser::Text(const char* text, int length) {
     t.utf8 = true;
     t.shown = MeasureUtf8(t.bytes, t.count);
     const int byteCount = XML_GetCurrentByteCount(parser_);
-    t.inFile = byteCount > 0 && !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length);
+    t.inFile = !repairing_ && byteCount > 0 && !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length);
     t.fileOffset = static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_));
     t.fileCount = static_cast<uint32_t>(byteCount > 0 ? byteCount : 0);
     ParagraphText(t);
@@ -889,7 +935,8 @@ void FictionBookParser::BinaryText(const char* text, int length) {
   if (blank) return;
   const uint32_t word = runFlags_ & run::kCdata;
   const int byteCount = XML_GetCurrentByteCount(parser_);
-  if (byteCount > 0 && !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length)) {
+  if (!repairing_ && byteCount > 0 &&
+      !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length)) {
     tables_->runs.Append(
         TextRun{static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)), static_cast<uint32_t>(byteCount), word});
   } else {

@@ -41,7 +41,10 @@ class FictionBookParser {
   // when the file is no book, with Message() saying why. `encodingUsed` receives the code
   // page the file was read in through a byte map, or -1 when expat decoded it by itself.
   // Memory and read failures raise their exceptions.
-  bool Parse(int32_t encoding, int32_t* encodingUsed);
+  // With `repairing`, the bytes pass through a MarkupRepair first (for a book the strict parse refused).
+  bool Parse(int32_t encoding, int32_t* encodingUsed, bool repairing = false);
+  // Whether reading again through the repair may show more than this parse did.
+  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairing_; }
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
@@ -136,6 +139,9 @@ class FictionBookParser {
   uint32_t headLength_ = 0;
   bool entitiesDeclared_ = false;
   bool tooDeep_ = false;
+  bool repairing_ = false;
+  std::vector<uint8_t> raw_;
+  std::string mended_;
   int deepLine_ = 0;  // where the element too deep begins
   int deepColumn_ = 0;
   static constexpr size_t kMaxDepth = 10000;  // open elements; books nest a few dozen

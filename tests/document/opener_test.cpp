@@ -123,8 +123,8 @@ TEST(Opener, DamagedFilesOpenEmptyOrNotAtAllAndHarmNothing) {
       {"!!8-Bit!!.txt", "!!8-Bit!!", {u"Invalid or unsupported TCR file"}},
       {"bad.fb2",
        "<?xml version=\"1.0\"?>\n<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">"
-       "<body><p>x</b>",
-       {u"XML parse error: mismatched tag at line 2, column 77"}},
+       "<body><p a=1>x</p>",
+       {u"XML parse error: not well-formed (invalid token) at line 2, column 76"}},
   };
   for (const Case& c : files) {
     std::u16string path = dir.WriteFile16(c.name, c.bytes);

@@ -480,8 +480,8 @@ TEST(FictionBookParse, FilesThatDoNotOpen) {
     std::string bytes;
     const char16_t* message;
   } cases[] = {
-      {"not well-formed", "<?xml version=\"1.0\"?>\n" + root + "\n<body><p>x</b>",
-       u"XML parse error: mismatched tag at line 3, column 13"},
+      {"not well-formed", "<?xml version=\"1.0\"?>\n" + root + "\n<body><p a=1>x</p>",
+       u"XML parse error: not well-formed (invalid token) at line 3, column 12"},
       {"error at a line's start", "<?xml version=\"1.0\"?>\n" + root + "\n\x01</FictionBook>",
        u"XML parse error: not well-formed (invalid token) at line 3, column 1"},
       {"another namespace",

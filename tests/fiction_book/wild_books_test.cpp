@@ -139,6 +139,55 @@ TEST(WildBooks, CutShortOrFollowedByGarbage) {
   }
 }
 
+TEST(WildBooks, MarkupNotWellFormedIsMended) {
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kOpen + "<description></description><body>";
+  const std::string tail = "<p>Last.</p></body>" +
+                           std::string("<binary id=\"pic\" content-type=\"image/png\">iVBORw0KGgo=</binary>") +
+                           "</FictionBook>";
+  auto book = [&](const std::string& body) { return head + body + tail; };
+  const std::string kRussian = "Привет, мир! Это обычный русский текст, который написан в UTF-8.";
+  struct Case {
+    const char* defect;
+    std::string bytes;
+    std::string twin;
+  } cases[] = {
+      {"a raw ampersand", book("<p>Tom & Jerry &c.</p>"), book("<p>Tom &amp; Jerry &amp;c.</p>")},
+      {"a raw ampersand in an attribute", book("<p><a l:href=\"#a&b\">x</a></p>"),
+       book("<p><a l:href=\"#a&amp;b\">x</a></p>")},
+      {"a raw less-than", book("<p>1 < 2</p>"), book("<p>1 &lt; 2</p>")},
+      {"HTML entities", book("<p>a&nbsp;b &mdash; &laquo;c&raquo;&hellip; &copy; &amp;</p>"),
+       book("<p>a\xC2\xA0" "b \xE2\x80\x94 \xC2\xAB" "c\xC2\xBB\xE2\x80\xA6 \xC2\xA9 &amp;</p>")},
+      {"an unknown entity", book("<p>x &bogus; y</p>"), book("<p>x &amp;bogus; y</p>")},
+      {"bad character references", book("<p>a&#1;b&#xD800;c&#99999999;d&#65;</p>"), book("<p>abcdA</p>")},
+      {"control characters and NULs", book(std::string("<p>a\x01" "b\x00" "c\x1F" "d</p>", 15)), book("<p>abcd</p>")},
+      {"invalid UTF-8 in UTF-8 text", book("<p>a\xFF" "b\xC3(c " + kRussian + "</p>"),
+       book("<p>a\xEF\xBF\xBD" "b\xEF\xBF\xBD(c " + kRussian + "</p>")},
+      {"mis-nested inline tags", book("<p><strong>a <emphasis>b</strong> c</emphasis></p>"),
+       book("<p><strong>a <emphasis>b</emphasis></strong> c</p>")},
+      {"an unclosed paragraph", book("<section><p>One<p>Two</section>"), book("<section><p>One<p>Two</p></p></section>")},
+      {"an end tag closing nothing", book("<p>One</emphasis></p>"), book("<p>One</p>")},
+      {"a raw ampersand near the end", book("<p>Early</p>") + "<!-- & -->",
+       book("<p>Early</p>") + "<!-- & -->"},
+  };
+  for (const Case& c : cases) {
+    auto twin = OpenFictionBook(c.twin);
+    ASSERT_TRUE(twin->document) << c.defect << ": " << (twin->messages.empty() ? "" : ToUtf8(twin->messages[0]));
+    auto opened = OpenFictionBook(c.bytes);
+    ASSERT_TRUE(opened->document) << c.defect << ": " << (opened->messages.empty() ? "" : ToUtf8(opened->messages[0]));
+    EXPECT_TRUE(opened->messages.empty()) << c.defect;
+    EXPECT_EQ(Shown(*opened), Shown(*twin)) << c.defect;
+    const auto& binaries = opened->Fb()->Tables().binaries;
+    EXPECT_TRUE(binaries.Count() == 1 && binaries[0].runCount > 0) << c.defect;
+  }
+
+  // Garbage with a book's start is still refused, with the parser's message.
+  auto garbage = OpenFictionBook(head + std::string(100000, '<') + "\x01\x02<</");
+  EXPECT_FALSE(garbage->document && garbage->document->ParagraphCount(0) > 1);
+  auto noRoot = OpenFictionBook("<?xml version=\"1.0\"?>\n<FictionBook & >");
+  EXPECT_FALSE(noRoot->document);
+  EXPECT_FALSE(noRoot->messages.empty());
+}
+
 TEST(WildBooks, NoBodyShowsTheDescription) {
   const std::string description =
       "<description><title-info><author><first-name>Ann</first-name></author><book-title>Tale</book-title>"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvo {
+
+// Mends the habits that make a book's XML refuse to parse, block by block, before expat sees it:
+// a raw "&" is escaped, HTML entity names become character references, a reference to no
+// character is dropped, control characters go and (in UTF-8) bytes that are no character become
+// U+FFFD; an end tag closes the elements opened after its own, and one that closes nothing is
+// dropped. Markup may be split across blocks: what is not yet complete waits for the next one.
+class MarkupRepair {
+ public:
+  explicit MarkupRepair(bool utf8) : utf8_(utf8) {}
+  // Appends the mended form of `bytes` to `out`; `final` is true for the file's last block.
+  void Feed(const uint8_t* bytes, uint32_t n, bool final, std::string* out);
+
+ private:
+  // How many bytes of `s` the item starting there takes; 0 when it is not complete yet.
+  size_t Item(const std::string& s, size_t at, bool final, std::string* out);
+  size_t Tag(const std::string& s, size_t at, size_t end, std::string* out);
+  size_t Reference(const std::string& s, size_t at, bool final, std::string* out);
+
+  bool utf8_;
+  std::string held_;
+  std::vector<std::string> open_;
+};
+
+// The character an HTML entity name stands for, or 0.
+uint32_t HtmlEntity(const char* name, size_t length);
+
+}  // namespace korvo
