@@ -244,6 +244,42 @@ void BM_OpenCutFictionBook(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCutFictionBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The UTF-8 book with one raw "&" in its last paragraph, against the whole well-formed book:
+// the strict pass fails near the end and the book is read again through the markup repair.
+void BM_OpenFictionBookWithRawAmpersand(benchmark::State& state) {
+  const std::string& whole = BookFile(false);
+  const std::string broken = bench::ScratchDir() + "/book-utf8-ampersand.fb2";
+  FILE* in = std::fopen(whole.c_str(), "rb");
+  std::string bytes;
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
+  std::fclose(in);
+  bytes.insert(bytes.rfind("</p>"), " Tom & Jerry");
+  FILE* out = std::fopen(broken.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  double strict = 1e9;
+  double mended = 1e9;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::unique_ptr<Book> book = OpenBook(FromUtf8(whole));
+    strict = std::min(strict, Seconds(t0));
+    auto t1 = std::chrono::steady_clock::now();
+    std::unique_ptr<Book> brokenBook = OpenBook(FromUtf8(broken));
+    const double seconds = Seconds(t1);
+    mended = std::min(mended, seconds);
+    state.SetIterationTime(seconds);
+    if (!book || !brokenBook) {
+      state.SkipWithError("the book did not open");
+      break;
+    }
+  }
+  state.counters["strict_ms"] = strict * 1000;
+  state.counters["repaired_ms"] = mended * 1000;
+  state.counters["ratio_to_strict"] = mended / strict;
+}
+BENCHMARK(BM_OpenFictionBookWithRawAmpersand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_OpenFictionBookUtf8(benchmark::State& state) { OpenFictionBook(state, false); }
 void BM_OpenFictionBook1251(benchmark::State& state) { OpenFictionBook(state, true); }
 BENCHMARK(BM_OpenFictionBookUtf8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kLongestItem = 1 << 20;
 constexpr size_t kLongestReference = 40;
 // Beyond this depth expat's own limit refuses the book anyway.
-constexpr size_t kDeepest = 20000;
+constexpr size_t kDeepest = 10001;
 
 struct Entity {
   const char* name;
@@ -159,6 +159,23 @@ size_t MarkupRepair::Item(const std::string& s, size_t at, bool final, std::stri
       if (!final && s.size() - at < kLongestItem) return 0;
       end = s.size();
     }
+    out->append(s, at, end - at);
+    return end - at;
+  }
+  // Text with nothing to mend goes on in one piece.
+  size_t end = at;
+  while (end < s.size()) {
+    const uint8_t b = static_cast<uint8_t>(s[end]);
+    if (b == '&' || b == '<' || (b < 0x20 && b != '\t' && b != '\n' && b != '\r')) break;
+    if (b < 0x80 || !utf8_) {
+      ++end;
+      continue;
+    }
+    const int length = Utf8Length(reinterpret_cast<const uint8_t*>(s.data()) + end, s.size() - end, final);
+    if (length <= 0) break;
+    end += static_cast<size_t>(length);
+  }
+  if (end > at) {
     out->append(s, at, end - at);
     return end - at;
   }
