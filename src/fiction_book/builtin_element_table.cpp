@@ -10,7 +10,7 @@ namespace {
 const char16_t kTable[] = u"\uFEFF" uR"(Title          +5 + * * * C *  *  * qtfd  title
 Body           *  * * * * * *  *  * co    body
 Section        *  * * * * * *  *  * aed   section
-Paragraph      *  * * * * * *  *  3 pdf   p
+Paragraph      *  * * * * * *  *  3 pdf   p,td,th
 Verse          *  * * * * * *  *  * pdf   v
 Epigraph       *  * * * 1 * -8 *  * fd    epigraph
 Cite           *  * * * * * -5 -5 * fd    cite

@@ -166,6 +166,8 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
        book("<p><strong>a <emphasis>b</emphasis></strong> c</p>")},
       {"an unclosed paragraph", book("<section><p>One<p>Two</section>"), book("<section><p>One<p>Two</p></p></section>")},
       {"an end tag closing nothing", book("<p>One</emphasis></p>"), book("<p>One</p>")},
+      {"table cells", book("<section><table><tr><th>Name</th><td>Ann</td></tr><tr><td>Age</td></tr></table></section>"),
+       book("<section><p>Name</p><p>Ann</p><p>Age</p></section>")},
       {"a raw ampersand near the end", book("<p>Early</p>") + "<!-- & -->",
        book("<p>Early</p>") + "<!-- & -->"},
   };
