@@ -11,6 +11,7 @@
 #include "platform/utf.h"
 #include "reading_fixture.h"
 #include "support/picture_builder.h"
+#include "layout/line_formatter.h"
 #include "view/history.h"
 
 namespace korvo {
@@ -389,6 +390,24 @@ namespace korvo {
 namespace {
 
 class DictionaryPartTest : public testing::ReadingTest {};
+
+TEST_F(DictionaryPartTest, APageCanStartInTheDictionaryOnlyWhileTheBookHasOne) {
+  OffscreenHost host(300, 200);
+  auto view = Show(host, Write("book.txt", testing::NumberedLines(300)));
+  std::unique_ptr<Book> words = OpenBook(Write("words.txt", testing::NumberedLines(80)), bookOptions_);
+  LineFormatter formatter(view->GetBook());
+  formatter.SetTop(TextPosition(5, 0, -1));
+  EXPECT_EQ(formatter.Top(), TextPosition(5, 0, 0)) << "no dictionary: the book's first part";
+
+  view->GetBook()->SetDictionaryDocument(words->MainDocument());
+  formatter.SetTop(TextPosition(5, 0, -1));
+  EXPECT_EQ(formatter.Top(), TextPosition(5, 0, -1));
+  formatter.SetTop(TextPosition(500, 0, -1));
+  EXPECT_EQ(formatter.Top(), TextPosition(79, 0, -1)) << "kept within the dictionary's lines";
+  formatter.SetTop(TextPosition(5, 0, -2));
+  EXPECT_EQ(formatter.Top().part, 0);
+  view->GetBook()->SetDictionaryDocument(nullptr);
+}
 
 TEST_F(DictionaryPartTest, OkLeavesTheDictionaryForThePlaceItWasEnteredFrom) {
   OffscreenHost host(300, 200);
