@@ -91,6 +91,11 @@ bool ReaderView::OnCommand(uint32_t id) {
     case command::kForward: Forward(); return true;
     case command::kLeaveDictionary: return LeaveDictionary();
     case command::kCopy: Copy(); return true;
+    case command::kLookUpInDictionary: {
+      std::u16string text;
+      if (CurrentDictionaryName() != u":Disable" && SelectedText(&text)) LookUpInDictionary(text);
+      return true;
+    }
     default: break;
   }
   if (const uint32_t bit = StatusBit(id)) {

@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/utf.h"
+#include "dictionary/dictionary_fixture.h"
 #include "reading_fixture.h"
 #include "support/picture_builder.h"
 #include "layout/line_formatter.h"
@@ -431,6 +432,58 @@ TEST_F(DictionaryPartTest, OkLeavesTheDictionaryForThePlaceItWasEnteredFrom) {
   view->OnCommandUpdate(command::kForward, &enabled, nullptr);
   EXPECT_TRUE(enabled) << "the dictionary can be gone back to";
   view->GetBook()->SetDictionaryDocument(nullptr);
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+class LookUpTest : public testing::ReadingTest {
+ protected:
+  // The headword line at the top of the page.
+  static std::u16string TopLine(ReaderView& view) {
+    const Paragraph line = view.GetBook()->GetParagraph(-1, Top(view).paragraph);
+    return std::u16string(line.text.begin(), line.text.begin() + line.length);
+  }
+  testing::TempDir dictionaries_;
+};
+
+TEST_F(LookUpTest, ATapAndTheSelectionShowTheirWordsEntryAndOkGoesBack) {
+  const std::string path = testing::CompileEntries(
+      dictionaries_, {{"apple", "A fruit."}, {"read", "To look at words."}, {"zebra", "A striped horse."}});
+  Set(param::kDictionary, (u"3?" + FromUtf8(path)).c_str());
+  OffscreenHost host(400, 300);
+  auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+  view->OnCommand(command::kPageForward);
+  view->OnCommand(command::kPageBackward);
+  const TextPosition place = Top(*view);
+
+  Tap(*view, PointOf(*view, TextPosition(0, 9)));
+  ASSERT_EQ(Top(*view).part, -1) << "the tapped word's entry is shown";
+  EXPECT_EQ(TopLine(*view), u"read");
+  EXPECT_EQ(view->LastLookedUpWord(), u"reading");
+  EXPECT_TRUE(view->OnCommand(command::kLeaveDictionary));
+  EXPECT_EQ(Top(*view), place);
+
+  view->SetSelection(TextPosition(0, 0), 6);
+  view->OnCommand(command::kLookUpInDictionary);
+  ASSERT_EQ(Top(*view).part, -1);
+  EXPECT_EQ(TopLine(*view), u"apple") << "the selection is looked up, its plural too";
+  EXPECT_TRUE(view->OnCommand(command::kLeaveDictionary));
+  EXPECT_EQ(Top(*view), place);
+}
+
+TEST_F(LookUpTest, ADictionaryThatDoesNotOpenLeavesThePageAndBuiltInsDoNotMoveIt) {
+  for (const std::u16string value : {u"3?/nowhere/en.dic", u"1", u"2"}) {
+    Set(param::kDictionary, value.c_str());
+    OffscreenHost host(400, 300);
+    auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+    Tap(*view, PointOf(*view, TextPosition(0, 9)));
+    EXPECT_EQ(Top(*view), TextPosition()) << ToUtf8(value);
+    EXPECT_FALSE(view->GetBook()->DictionaryDocument()) << ToUtf8(value);
+  }
 }
 
 }  // namespace
