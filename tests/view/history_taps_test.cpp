@@ -475,14 +475,26 @@ TEST_F(LookUpTest, ATapAndTheSelectionShowTheirWordsEntryAndOkGoesBack) {
   EXPECT_EQ(Top(*view), place);
 }
 
-TEST_F(LookUpTest, ADictionaryThatDoesNotOpenLeavesThePageAndBuiltInsDoNotMoveIt) {
-  for (const std::u16string value : {u"3?/nowhere/en.dic", u"1", u"2"}) {
-    Set(param::kDictionary, value.c_str());
+TEST_F(LookUpTest, ADictionaryThatDoesNotOpenSaysSoAndBuiltInsLeaveThePage) {
+  const struct Case {
+    const char16_t* value;
+    size_t messages;
+    const char16_t* clipboard;  // what the outside dictionary was handed
+  } cases[] = {
+      {u"3?/nowhere/en.dic", 1, u""},
+      {u"1", 0, u"reading"},  // ":SlovoEd"
+      {u"2", 0, u""},         // ":Lingvo"
+  };
+  for (const Case& c : cases) {
+    Set(param::kDictionary, c.value);
     OffscreenHost host(400, 300);
     auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
     Tap(*view, PointOf(*view, TextPosition(0, 9)));
-    EXPECT_EQ(Top(*view), TextPosition()) << ToUtf8(value);
-    EXPECT_FALSE(view->GetBook()->DictionaryDocument()) << ToUtf8(value);
+    EXPECT_EQ(Top(*view), TextPosition()) << ToUtf8(c.value);
+    EXPECT_FALSE(view->GetBook()->DictionaryDocument()) << ToUtf8(c.value);
+    ASSERT_EQ(host.Messages().size(), c.messages) << ToUtf8(c.value);
+    if (c.messages) EXPECT_EQ(host.Messages()[0].caption, u"Error");
+    EXPECT_EQ(host.ClipboardText(), c.clipboard) << ToUtf8(c.value);
   }
 }
 
