@@ -165,6 +165,9 @@ class ReaderView {
   bool AttachDictionary(bool* changed);
   // A built-in choice hands the word to the outside dictionary; a file shows the word's entry.
   void LookUpInDictionary(const std::u16string& word);
+  // Makes entry i of the list current; a dictionary being read shows the last word looked up
+  // in the new one, or its first line.
+  void ChooseDictionary(int32_t index);
 
   // The status bar: values recomputed and drawn at once, only when a shown value changed,
   // and its clock timer following the bar and its fields.

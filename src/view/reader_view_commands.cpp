@@ -102,6 +102,10 @@ bool ReaderView::OnCommand(uint32_t id) {
     ToggleStatusField(bit);
     return true;
   }
+  if (id >= command::kDictionaryFirst && id <= command::kDictionaryLast) {
+    ChooseDictionary(static_cast<int32_t>(id - command::kDictionaryFirst));
+    return true;
+  }
   return false;
 }
 

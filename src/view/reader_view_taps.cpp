@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_document.h"
+#include "dictionary/dictionary_list.h"
 #include "document/book.h"
 #include "document/bookmark_list.h"
 #include "document/document.h"
@@ -278,6 +279,22 @@ void ReaderView::LookUpInDictionary(const std::u16string& word) {
     GoTo(found);
   }
   lastLookedUpWord_ = word;
+}
+
+void ReaderView::ChooseDictionary(int32_t index) {
+  const DictionaryList list = ParseDictionaryList(Settings::GetString(param::kSection, param::kDictionary));
+  const std::vector<std::u16string> user(list.entries.begin() + kBuiltinDictionaryCount, list.entries.end());
+  if (!Settings::SetString(param::kSection, param::kDictionary, FormatDictionaryList(user, index))) return;
+  bool changed = false;
+  if (!AttachDictionary(&changed) || !changed) return;
+  history_.ForgetDictionary();
+  if (!formatter_ || formatter_->Top().part >= 0) return;
+  TextPosition found;
+  if (lastLookedUpWord_.size() > 1 && book_->LookUpWord(lastLookedUpWord_, &found)) {
+    GoTo(found);
+  } else {
+    GoTo(TextPosition(0, 0, formatter_->Top().part));
+  }
 }
 
 }  // namespace korvo

@@ -500,3 +500,34 @@ TEST_F(LookUpTest, ADictionaryThatDoesNotOpenSaysSoAndBuiltInsLeaveThePage) {
 
 }  // namespace
 }  // namespace korvo
+
+namespace korvo {
+namespace {
+
+TEST_F(LookUpTest, ChoosingAnotherDictionaryShowsTheLastWordInIt) {
+  const std::string first = testing::CompileEntries(dictionaries_, {{"read", "To look at words."}}, 0x0409,
+                                                    65536, "first.dic");
+  const std::string second = testing::CompileEntries(
+      dictionaries_, {{"apple", "A fruit."}, {"read", "Again."}, {"zebra", "A horse."}}, 0x0409, 65536, "second.dic");
+  const std::string third = testing::CompileEntries(dictionaries_, {{"bee", "An insect."}, {"cat", "A pet."}},
+                                                    0x0409, 65536, "third.dic");
+  Set(param::kDictionary, (u"3?" + FromUtf8(first) + u"?" + FromUtf8(second) + u"?" + FromUtf8(third)).c_str());
+  OffscreenHost host(400, 300);
+  auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+  Tap(*view, PointOf(*view, TextPosition(0, 9)));
+  ASSERT_EQ(Top(*view).part, -1);
+
+  EXPECT_TRUE(view->OnCommand(command::kDictionaryFirst + 4));
+  EXPECT_EQ(ReaderView::CurrentDictionaryName(), FromUtf8(second));
+  ASSERT_EQ(Top(*view).part, -1);
+  EXPECT_EQ(TopLine(*view), u"read") << "the last word, in the new dictionary";
+
+  view->OnCommand(command::kDictionaryFirst + 5);
+  EXPECT_EQ(Top(*view).part, -1) << "still in the dictionary, now the third";
+  EXPECT_EQ(view->GetBook()->DictionaryDocument()->ParagraphCount(-1), 6) << "two articles and their blank lines";
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kDictionary),
+            u"5?" + FromUtf8(first) + u"?" + FromUtf8(second) + u"?" + FromUtf8(third));
+}
+
+}  // namespace
+}  // namespace korvo
