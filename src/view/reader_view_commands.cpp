@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dictionary/dictionary_list.h"
 #include "document/book.h"
 #include "document/book_record.h"
 #include "document/bookmark_list.h"
@@ -153,6 +154,14 @@ bool ReaderView::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       on = settings_.showProgress;
       break;
     default:
+      if (id >= command::kDictionaryFirst && id <= command::kDictionaryLast) {
+        if (enabled) *enabled = true;
+        if (checked) {
+          *checked = ParseDictionaryList(Settings::GetString(param::kSection, param::kDictionary)).current ==
+                     static_cast<int32_t>(id - command::kDictionaryFirst);
+        }
+        return true;
+      }
       if (!StatusBit(id)) return false;
       on = (settings_.progressBar & StatusBit(id)) != 0;
       break;

@@ -670,6 +670,22 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   EXPECT_TRUE(frame->CommandBar()->isVisible());
 }
 
+TEST_F(ReaderAppTest, TheDictionariesMenuListsTheEntriesAndChecksTheCurrentOne) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"4?/x/en.dic?*/y/de.dic"));
+  QMenu* menu = app_->Frame()->DictionariesMenu();
+  for (int round = 0; round < 2; ++round) {  // opened again, the items are not doubled
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) {
+      out.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->isChecked() ? "*" : ""));
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{"Disable", "SlovoEd", "Lingvo", "en.dic", "de.dic*", "-",
+                                             "Configure..."}));
+  }
+}
+
 // The settings items of the menus open their dialogs over the frame; what a dialog changes
 // reaches the page on the screen.
 TEST_F(ReaderAppTest, SettingsItemsOpenTheirDialogsAndThePageFollows) {
