@@ -434,6 +434,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
   widget_->SetView(view_.get());
   view_->FirstShow();
   view_->SetBook(std::move(book));
+  if (dictionaryMode && !view_->StartDictionaryMode()) return false;
   setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Q(u"KR: " + FileNameOfPath(path)));
   if (isActiveWindow()) KeyMap::GrabButtons(widget_);
   widget_->setFocus();

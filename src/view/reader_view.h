@@ -168,6 +168,8 @@ class ReaderView {
   // Makes entry i of the list current; a dictionary being read shows the last word looked up
   // in the new one, or its first line.
   void ChooseDictionary(int32_t index);
+  // The start in the dictionary: its first line, or false when it does not open.
+  bool StartDictionaryMode();
 
   // The status bar: values recomputed and drawn at once, only when a shown value changed,
   // and its clock timer following the bar and its fields.

@@ -297,4 +297,11 @@ void ReaderView::ChooseDictionary(int32_t index) {
   }
 }
 
+bool ReaderView::StartDictionaryMode() {
+  bool changed = false;
+  if (!AttachDictionary(&changed)) return false;
+  GoTo(TextPosition(0, 0, -1));
+  return true;
+}
+
 }  // namespace korvo
