@@ -26,6 +26,7 @@
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
 #include "dialogs/styles_dialog.h"
+#include "dictionary/dictionary_list.h"
 #include "document/book.h"
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
@@ -142,8 +143,9 @@ void CTVFrame::BuildMenus() {
   AddItem(options_, command::kButtons, "Buttons...");
   dictionaries_ = options_->addMenu(QStringLiteral("Dictionaries"));
   dictionaries_->setObjectName(QStringLiteral("Dictionaries"));
-  AddItem(dictionaries_, command::kDictionaryConfigure, "Configure...");
   AddItem(options_, command::kGeneral, "General...");
+  BuildDictionariesMenu();
+  connect(dictionaries_, &QMenu::aboutToShow, this, [this] { BuildDictionariesMenu(); });
 
   for (QMenu* menu : {tools_, options_, progress_, dictionaries_}) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu); });
@@ -209,6 +211,27 @@ void CTVFrame::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     *enabled = false;
     *checked = false;
   }
+}
+
+void CTVFrame::BuildDictionariesMenu() {
+  const DictionaryList list = ParseDictionaryList(Settings::GetString(param::kSection, param::kDictionary));
+  dictionaries_->clear();
+  const size_t count = std::min<size_t>(list.entries.size(), command::kDictionaryLast - command::kDictionaryFirst + 1);
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string& entry = list.entries[i];
+    const uint32_t id = command::kDictionaryFirst + static_cast<uint32_t>(i);
+    // Not kept among the frame's actions: these ids are shared with the recent files.
+    QAction* action = dictionaries_->addAction(Q(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
+    action->setData(static_cast<uint>(id));
+    action->setCheckable(true);
+    action->setChecked(static_cast<int32_t>(i) == list.current);
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  }
+  if (count > 0) dictionaries_->addSeparator();
+  QAction* configure = dictionaries_->addAction(QStringLiteral("Configure..."));
+  configure->setData(static_cast<uint>(command::kDictionaryConfigure));
+  connect(configure, &QAction::triggered, this, [this] { OnCommand(command::kDictionaryConfigure); });
+  actions_[command::kDictionaryConfigure] = configure;
 }
 
 void CTVFrame::UpdateActions(QMenu* menu) {
@@ -411,6 +434,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
   widget_->SetView(view_.get());
   view_->FirstShow();
   view_->SetBook(std::move(book));
+  if (dictionaryMode && !view_->StartDictionaryMode()) return false;
   setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Q(u"KR: " + FileNameOfPath(path)));
   if (isActiveWindow()) KeyMap::GrabButtons(widget_);
   widget_->setFocus();

@@ -64,6 +64,8 @@ class CTVFrame : public QMainWindow {
  private:
   QAction* AddItem(QMenu* menu, uint32_t id, const char* text, const char* shortcut = nullptr);
   void BuildMenus();
+  // The dictionary list as items before "Configure...", the current one checked.
+  void BuildDictionariesMenu();
   void BuildCommandBar();
   bool OnFrameCommand(uint32_t id);
   bool OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked);

@@ -37,7 +37,8 @@ void LineFormatter::SetTop(const TextPosition& position) {
   TextPosition q = position;
   const int32_t parts = source_->PartCount();
   if (q.part >= parts) q.part = parts - 1;
-  if (q.part < 0) q.part = 0;
+  // Part -1 is the dictionary; it stays only while the book has one to show.
+  if (q.part < -1 || (q.part == -1 && source_->ParagraphCount(-1) <= 0)) q.part = 0;
   const int32_t count = source_->ParagraphCount(q.part);
   if (q.paragraph >= count) q.paragraph = count - 1;
   if (q.paragraph < 0) q.paragraph = 0;

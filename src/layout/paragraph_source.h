@@ -28,7 +28,10 @@ class BookParagraphs final : public ParagraphSource {
   explicit BookParagraphs(Book* book) : book_(book) {}
 
   int32_t PartCount() override { return book_->MainDocument()->PartCount(); }
-  int32_t ParagraphCount(int32_t part) override { return book_->ParagraphCount(part); }
+  // Part -1 is laid out only as the dictionary, never as the book standing in for it.
+  int32_t ParagraphCount(int32_t part) override {
+    return part == -1 && !book_->DictionaryDocument() ? 0 : book_->ParagraphCount(part);
+  }
   int32_t ParagraphLength(int32_t part, int32_t index) override { return book_->ParagraphLength(part, index); }
   Paragraph GetParagraph(int32_t part, int32_t index) override { return book_->GetParagraph(part, index); }
   bool GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,

@@ -47,6 +47,9 @@ constexpr uint32_t kBack = 32775;
 constexpr uint32_t kFind = 32776;
 constexpr uint32_t kFindNext = 32777;
 constexpr uint32_t kDictionaryConfigure = 32790;
+// Choosing entry i of the dictionary list, built-in choices included: kDictionaryFirst + i.
+constexpr uint32_t kDictionaryFirst = 508;
+constexpr uint32_t kDictionaryLast = 608;
 constexpr uint32_t kStartupOpen = 32792;
 constexpr uint32_t kColors = 32794;
 constexpr uint32_t kAddBookmark = 32796;

@@ -127,6 +127,7 @@ void ReaderView::SetBook(std::unique_ptr<Book> book) {
   SavePosition();
   formatter_.reset();
   book_ = std::move(book);
+  if (dictionaryDocument_) book_->SetDictionaryDocument(dictionaryDocument_.get());
   textDocument_ = !book_->MainDocument()->IsPicture();
   formatter_ = std::make_unique<LineFormatter>(book_.get());
   formatter_->SetJustify(settings_.justify);

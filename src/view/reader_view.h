@@ -160,6 +160,16 @@ class ReaderView {
   void SetWordLookUp(std::function<void(const std::u16string& word)> lookUp) { wordLookUp_ = std::move(lookUp); }
   // The current entry of the dictionary list: ":Disable", ":SlovoEd", ":Lingvo" or a path.
   static std::u16string CurrentDictionaryName();
+  // Opens the current entry of the list when it is a file and attaches it to the book; false,
+  // after saying why, when it does not open. changed: another dictionary was opened.
+  bool AttachDictionary(bool* changed);
+  // A built-in choice hands the word to the outside dictionary; a file shows the word's entry.
+  void LookUpInDictionary(const std::u16string& word);
+  // Makes entry i of the list current; a dictionary being read shows the last word looked up
+  // in the new one, or its first line.
+  void ChooseDictionary(int32_t index);
+  // The start in the dictionary: its first line, or false when it does not open.
+  bool StartDictionaryMode();
 
   // The status bar: values recomputed and drawn at once, only when a shown value changed,
   // and its clock timer following the bar and its fields.
@@ -283,6 +293,9 @@ class ReaderView {
   void Fill(DrawContext& dc, const Rect& rect, ColorRef color);
 
   WindowHost* host_;
+  // Declared before the book, so the book that points at it goes first.
+  std::unique_ptr<Document> dictionaryDocument_;
+  std::u16string dictionaryName_;
   std::unique_ptr<Book> book_;
   std::unique_ptr<LineFormatter> formatter_;
   RotatedSurface surface_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dictionary/dictionary_list.h"
 #include "document/book.h"
 #include "document/book_record.h"
 #include "document/bookmark_list.h"
@@ -91,10 +92,19 @@ bool ReaderView::OnCommand(uint32_t id) {
     case command::kForward: Forward(); return true;
     case command::kLeaveDictionary: return LeaveDictionary();
     case command::kCopy: Copy(); return true;
+    case command::kLookUpInDictionary: {
+      std::u16string text;
+      if (CurrentDictionaryName() != u":Disable" && SelectedText(&text)) LookUpInDictionary(text);
+      return true;
+    }
     default: break;
   }
   if (const uint32_t bit = StatusBit(id)) {
     ToggleStatusField(bit);
+    return true;
+  }
+  if (id >= command::kDictionaryFirst && id <= command::kDictionaryLast) {
+    ChooseDictionary(static_cast<int32_t>(id - command::kDictionaryFirst));
     return true;
   }
   return false;
@@ -144,6 +154,14 @@ bool ReaderView::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       on = settings_.showProgress;
       break;
     default:
+      if (id >= command::kDictionaryFirst && id <= command::kDictionaryLast) {
+        if (enabled) *enabled = true;
+        if (checked) {
+          *checked = ParseDictionaryList(Settings::GetString(param::kSection, param::kDictionary)).current ==
+                     static_cast<int32_t>(id - command::kDictionaryFirst);
+        }
+        return true;
+      }
       if (!StatusBit(id)) return false;
       on = (settings_.progressBar & StatusBit(id)) != 0;
       break;

@@ -3,8 +3,12 @@
 // along the status bar's gauge, shows a bookmark's note, follows a link, looks a word up, or
 // turns the page.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "dictionary/dictionary_document.h"
+#include "dictionary/dictionary_list.h"
 #include "document/book.h"
 #include "document/bookmark_list.h"
 #include "document/document.h"
@@ -226,7 +230,77 @@ bool ReaderView::LookUpWordAt(const TextPosition& position) {
   int32_t to = tapped + 1;
   while (to < n && IsWordCharacter(text[to])) ++to;
   if (to <= from) return false;
-  if (wordLookUp_) wordLookUp_(text.substr(from, to - from));
+  if (wordLookUp_) {
+    wordLookUp_(text.substr(from, to - from));
+  } else {
+    LookUpInDictionary(text.substr(from, to - from));
+  }
+  return true;
+}
+
+// ---- the dictionary ----
+
+bool ReaderView::AttachDictionary(bool* changed) {
+  *changed = false;
+  const std::u16string entry = CurrentDictionaryName();
+  if (!entry.empty() && entry[0] == u':') {
+    dictionaryName_ = entry;
+    return true;
+  }
+  if (entry != dictionaryName_ || !dictionaryDocument_) {
+    dictionaryName_ = entry;
+    std::u16string error;
+    std::unique_ptr<DictionaryDocument> opened = OpenDictionaryDocument(entry, &error);
+    if (!opened) {
+      host_->MessageBox(error, u"Error", kMbIconError);
+      return false;
+    }
+    if (book_) book_->SetDictionaryDocument(nullptr);
+    dictionaryDocument_ = std::move(opened);
+    *changed = true;
+  }
+  if (book_) book_->SetDictionaryDocument(dictionaryDocument_.get());
+  return true;
+}
+
+void ReaderView::LookUpInDictionary(const std::u16string& word) {
+  const std::u16string name = CurrentDictionaryName();
+  if (name == u":SlovoEd") {
+    // The outside dictionary reacts to the same text arriving on the clipboard twice.
+    host_->SetClipboardText(word);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host_->SetClipboardText(word);
+  } else if (name != u":Lingvo" && name != kDisable) {
+    bool changed = false;
+    if (!AttachDictionary(&changed) || !book_ || !formatter_) return;
+    TextPosition found;
+    if (!book_->LookUpWord(word, &found)) return;
+    PushHistory();
+    GoTo(found);
+  }
+  lastLookedUpWord_ = word;
+}
+
+void ReaderView::ChooseDictionary(int32_t index) {
+  const DictionaryList list = ParseDictionaryList(Settings::GetString(param::kSection, param::kDictionary));
+  const std::vector<std::u16string> user(list.entries.begin() + kBuiltinDictionaryCount, list.entries.end());
+  if (!Settings::SetString(param::kSection, param::kDictionary, FormatDictionaryList(user, index))) return;
+  bool changed = false;
+  if (!AttachDictionary(&changed) || !changed) return;
+  history_.ForgetDictionary();
+  if (!formatter_ || formatter_->Top().part >= 0) return;
+  TextPosition found;
+  if (lastLookedUpWord_.size() > 1 && book_->LookUpWord(lastLookedUpWord_, &found)) {
+    GoTo(found);
+  } else {
+    GoTo(TextPosition(0, 0, formatter_->Top().part));
+  }
+}
+
+bool ReaderView::StartDictionaryMode() {
+  bool changed = false;
+  if (!AttachDictionary(&changed)) return false;
+  GoTo(TextPosition(0, 0, -1));
   return true;
 }
 

@@ -38,6 +38,7 @@
 #include "controls/x_list_box.h"
 #include "dialogs/load_progress_dialog.h"
 #include "dialogs/open_file_dialog.h"
+#include "dictionary/dictionary_compiler.h"
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
 #include "platform/registry.h"
@@ -437,6 +438,16 @@ TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmpty
   ASSERT_TRUE(StartedWith("Dictionary"));
   EXPECT_EQ(app_->Frame()->View()->CurrentBook()->Path(), u"NUL");
   EXPECT_TRUE(shown_.empty());
+  ASSERT_TRUE(Exit());
+
+  DictionaryEntries source(std::vector<std::pair<std::string, std::string>>{{"word", "A word."}});
+  std::string error;
+  const std::string dictionary = dir_.Path() + "/words.dic";
+  ASSERT_TRUE(CompileDictionary({&source}, dictionary, CompileOptions(), nullptr, nullptr, &error)) << error;
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"3?" + FromUtf8(dictionary)));
+  Start({"-d"});
+  ASSERT_TRUE(StartedWith("Dictionary"));
+  EXPECT_EQ(app_->Frame()->View()->Formatter()->Top(), TextPosition(0, 0, -1)) << "the dictionary's first line";
 }
 
 TEST_F(ReaderAppTest, ABookOf4GiBOrMoreIsRefusedWithItsReason) {
@@ -668,6 +679,22 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   items(frame->OptionsMenu());
   EXPECT_FALSE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->CommandBar()->isVisible());
+}
+
+TEST_F(ReaderAppTest, TheDictionariesMenuListsTheEntriesAndChecksTheCurrentOne) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"4?/x/en.dic?*/y/de.dic"));
+  QMenu* menu = app_->Frame()->DictionariesMenu();
+  for (int round = 0; round < 2; ++round) {  // opened again, the items are not doubled
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    std::vector<std::string> out;
+    for (QAction* a : menu->actions()) {
+      out.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->isChecked() ? "*" : ""));
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{"Disable", "SlovoEd", "Lingvo", "en.dic", "de.dic*", "-",
+                                             "Configure..."}));
+  }
 }
 
 // The settings items of the menus open their dialogs over the frame; what a dialog changes

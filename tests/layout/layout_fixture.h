@@ -56,7 +56,8 @@ class FakeSource : public ParagraphSource {
   }
 
   int32_t PartCount() override { return 1; }
-  int32_t ParagraphCount(int32_t) override { return static_cast<int32_t>(paragraphs.size()); }
+  // Like a book without a dictionary: nothing in part -1.
+  int32_t ParagraphCount(int32_t part) override { return part == -1 ? 0 : static_cast<int32_t>(paragraphs.size()); }
   int32_t ParagraphLength(int32_t, int32_t index) override {
     if (index < 0 || index >= static_cast<int32_t>(paragraphs.size())) return 1;
     return std::max<int32_t>(1, static_cast<int32_t>(paragraphs[static_cast<size_t>(index)].length));

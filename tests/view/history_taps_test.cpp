@@ -9,8 +9,10 @@
 
 #include "platform/file.h"
 #include "platform/utf.h"
+#include "dictionary/dictionary_fixture.h"
 #include "reading_fixture.h"
 #include "support/picture_builder.h"
+#include "layout/line_formatter.h"
 #include "view/history.h"
 
 namespace korvo {
@@ -390,6 +392,24 @@ namespace {
 
 class DictionaryPartTest : public testing::ReadingTest {};
 
+TEST_F(DictionaryPartTest, APageCanStartInTheDictionaryOnlyWhileTheBookHasOne) {
+  OffscreenHost host(300, 200);
+  auto view = Show(host, Write("book.txt", testing::NumberedLines(300)));
+  std::unique_ptr<Book> words = OpenBook(Write("words.txt", testing::NumberedLines(80)), bookOptions_);
+  LineFormatter formatter(view->GetBook());
+  formatter.SetTop(TextPosition(5, 0, -1));
+  EXPECT_EQ(formatter.Top(), TextPosition(5, 0, 0)) << "no dictionary: the book's first part";
+
+  view->GetBook()->SetDictionaryDocument(words->MainDocument());
+  formatter.SetTop(TextPosition(5, 0, -1));
+  EXPECT_EQ(formatter.Top(), TextPosition(5, 0, -1));
+  formatter.SetTop(TextPosition(500, 0, -1));
+  EXPECT_EQ(formatter.Top(), TextPosition(79, 0, -1)) << "kept within the dictionary's lines";
+  formatter.SetTop(TextPosition(5, 0, -2));
+  EXPECT_EQ(formatter.Top().part, 0);
+  view->GetBook()->SetDictionaryDocument(nullptr);
+}
+
 TEST_F(DictionaryPartTest, OkLeavesTheDictionaryForThePlaceItWasEnteredFrom) {
   OffscreenHost host(300, 200);
   auto view = Show(host, Write("book.txt", testing::NumberedLines(300)));
@@ -412,6 +432,101 @@ TEST_F(DictionaryPartTest, OkLeavesTheDictionaryForThePlaceItWasEnteredFrom) {
   view->OnCommandUpdate(command::kForward, &enabled, nullptr);
   EXPECT_TRUE(enabled) << "the dictionary can be gone back to";
   view->GetBook()->SetDictionaryDocument(nullptr);
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+class LookUpTest : public testing::ReadingTest {
+ protected:
+  // The headword line at the top of the page.
+  static std::u16string TopLine(ReaderView& view) {
+    const Paragraph line = view.GetBook()->GetParagraph(-1, Top(view).paragraph);
+    return std::u16string(line.text.begin(), line.text.begin() + line.length);
+  }
+  testing::TempDir dictionaries_;
+};
+
+TEST_F(LookUpTest, ATapAndTheSelectionShowTheirWordsEntryAndOkGoesBack) {
+  const std::string path = testing::CompileEntries(
+      dictionaries_, {{"apple", "A fruit."}, {"read", "To look at words."}, {"zebra", "A striped horse."}});
+  Set(param::kDictionary, (u"3?" + FromUtf8(path)).c_str());
+  OffscreenHost host(400, 300);
+  auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+  view->OnCommand(command::kPageForward);
+  view->OnCommand(command::kPageBackward);
+  const TextPosition place = Top(*view);
+
+  Tap(*view, PointOf(*view, TextPosition(0, 9)));
+  ASSERT_EQ(Top(*view).part, -1) << "the tapped word's entry is shown";
+  EXPECT_EQ(TopLine(*view), u"read");
+  EXPECT_EQ(view->LastLookedUpWord(), u"reading");
+  EXPECT_TRUE(view->OnCommand(command::kLeaveDictionary));
+  EXPECT_EQ(Top(*view), place);
+
+  view->SetSelection(TextPosition(0, 0), 6);
+  view->OnCommand(command::kLookUpInDictionary);
+  ASSERT_EQ(Top(*view).part, -1);
+  EXPECT_EQ(TopLine(*view), u"apple") << "the selection is looked up, its plural too";
+  EXPECT_TRUE(view->OnCommand(command::kLeaveDictionary));
+  EXPECT_EQ(Top(*view), place);
+}
+
+TEST_F(LookUpTest, ADictionaryThatDoesNotOpenSaysSoAndBuiltInsLeaveThePage) {
+  const struct Case {
+    const char16_t* value;
+    size_t messages;
+    const char16_t* clipboard;  // what the outside dictionary was handed
+  } cases[] = {
+      {u"3?/nowhere/en.dic", 1, u""},
+      {u"1", 0, u"reading"},  // ":SlovoEd"
+      {u"2", 0, u""},         // ":Lingvo"
+  };
+  for (const Case& c : cases) {
+    Set(param::kDictionary, c.value);
+    OffscreenHost host(400, 300);
+    auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+    Tap(*view, PointOf(*view, TextPosition(0, 9)));
+    EXPECT_EQ(Top(*view), TextPosition()) << ToUtf8(c.value);
+    EXPECT_FALSE(view->GetBook()->DictionaryDocument()) << ToUtf8(c.value);
+    ASSERT_EQ(host.Messages().size(), c.messages) << ToUtf8(c.value);
+    if (c.messages) EXPECT_EQ(host.Messages()[0].caption, u"Error");
+    EXPECT_EQ(host.ClipboardText(), c.clipboard) << ToUtf8(c.value);
+  }
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+TEST_F(LookUpTest, ChoosingAnotherDictionaryShowsTheLastWordInIt) {
+  const std::string first = testing::CompileEntries(dictionaries_, {{"read", "To look at words."}}, 0x0409,
+                                                    65536, "first.dic");
+  const std::string second = testing::CompileEntries(
+      dictionaries_, {{"apple", "A fruit."}, {"read", "Again."}, {"zebra", "A horse."}}, 0x0409, 65536, "second.dic");
+  const std::string third = testing::CompileEntries(dictionaries_, {{"bee", "An insect."}, {"cat", "A pet."}},
+                                                    0x0409, 65536, "third.dic");
+  Set(param::kDictionary, (u"3?" + FromUtf8(first) + u"?" + FromUtf8(second) + u"?" + FromUtf8(third)).c_str());
+  OffscreenHost host(400, 300);
+  auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+  Tap(*view, PointOf(*view, TextPosition(0, 9)));
+  ASSERT_EQ(Top(*view).part, -1);
+
+  EXPECT_TRUE(view->OnCommand(command::kDictionaryFirst + 4));
+  EXPECT_EQ(ReaderView::CurrentDictionaryName(), FromUtf8(second));
+  ASSERT_EQ(Top(*view).part, -1);
+  EXPECT_EQ(TopLine(*view), u"read") << "the last word, in the new dictionary";
+
+  view->OnCommand(command::kDictionaryFirst + 5);
+  EXPECT_EQ(Top(*view).part, -1) << "still in the dictionary, now the third";
+  EXPECT_EQ(view->GetBook()->DictionaryDocument()->ParagraphCount(-1), 6) << "two articles and their blank lines";
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kDictionary),
+            u"5?" + FromUtf8(first) + u"?" + FromUtf8(second) + u"?" + FromUtf8(third));
 }
 
 }  // namespace
