@@ -4,7 +4,7 @@
 # memory is a finding: it is kept under BUILD/findings/TARGET/ and the run fails.
 #   fuzz/run_fuzzers.sh BUILD
 # FUZZ_SECONDS (60), FUZZ_TARGETS (all of them) and FUZZ_PARALLEL (how many targets at once, 1)
-# change what it does. Each target starts from the seeds, the kept inputs of the test run
+# change what it does. Each target starts from its generated starting inputs, the kept inputs of the test run
 # (tests/data/fuzz/TARGET/, so every old finding is tried again first) and what earlier runs
 # found (BUILD/corpus/TARGET/, which grows).
 set -u
@@ -14,7 +14,7 @@ seconds="${FUZZ_SECONDS:-60}"
 parallel="${FUZZ_PARALLEL:-1}"
 targets="${FUZZ_TARGETS:-zip_archive palm_doc tcr plain_text fiction_book picture book_record dictionary}"
 
-"$build/fuzz/korvo_fuzz_seeds" "$build/seeds" || { echo "the seeds could not be written"; exit 1; }
+"$build/fuzz/korvo_fuzz_seeds" "$build/seeds" || { echo "the starting inputs could not be written"; exit 1; }
 mkdir -p "$build/logs"
 
 run_target() {
