@@ -1,10 +1,12 @@
 # The two everyday commands: `make run` and `make test`.
 BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BOOK ?= samples/guide.fb2
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean install
+.PHONY: all deps configure build run test bench fuzz clean install
 
 all: build
 
@@ -36,6 +38,15 @@ test: build
 
 bench: build
 	@$(BUILD)/korvo_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+# The fuzz targets with clang, libFuzzer and the sanitizers, in a build folder of their own, each
+# run for FUZZ_SECONDS; a finding fails it (fuzz/run_fuzzers.sh says where the input is kept).
+fuzz:
+	@./scripts/install-deps.sh --fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DKORVO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ./fuzz/run_fuzzers.sh $(FUZZ_BUILD)
 
 clean:
 	@rm -rf $(BUILD)

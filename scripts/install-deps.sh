@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the reader builds, tests and benchmarks with.
+# Installs the Debian packages the reader builds, tests and benchmarks with; with --fuzz, also
+# clang and its runtime libraries (libFuzzer and the sanitizers) for `make fuzz`.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -13,6 +14,9 @@ packages=(
   hunspell-ru
   python3
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

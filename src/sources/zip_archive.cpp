@@ -153,7 +153,14 @@ bool ZipArchive::FileMember(const std::string& name, bool utf8, uint64_t dataOff
   for (size_t from = 0; from < name.size();) {
     size_t slash = name.find('/', from);
     if (slash == std::string::npos) slash = name.size();
-    if (slash > from) components.push_back(Widen(name.data() + from, slash - from));
+    // "." and ".." mean here and the parent, as in any path (never above the root): a folder
+    // named ".." could be listed but never entered.
+    const std::string component = name.substr(from, slash - from);
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      components.push_back(Widen(component.data(), component.size()));
+    }
     from = slash + 1;
   }
   if (components.empty()) return false;
@@ -250,6 +257,8 @@ void ZipArchive::DecodeNames(uint8_t hostSystem) {
         SharedArray<char16_t> units =
             DecodeToText(use, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
         text.assign(units.Data() ? units.Data() : u"", units.Count());
+        // Broken bytes decode to nothing: a name left empty, "." or ".." could not be entered.
+        if (text.empty() || text == u"." || text == u"..") text = key;
       }
       auto& slot = decoded[text];
       DestroyTree(std::move(slot));  // two names that decode alike: the later one stays

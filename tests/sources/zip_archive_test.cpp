@@ -277,6 +277,37 @@ TEST_F(ZipArchiveTest, MemberPathsBuildTheDirectoryTree) {
   EXPECT_FALSE(archive->OpenMember(u"novel.txt", kBlock));  // not in the current directory
 }
 
+TEST_F(ZipArchiveTest, DotsInMemberPathsMeanWhatTheyMeanInAnyPath) {
+  // Archives made from "./folder" or with a ".." in a name: the tree holds only real names, so
+  // every folder a listing shows can be entered and every member in it opened.
+  ZipWriter w;
+  w.AddStored("./notes/../book.txt", "book");
+  w.AddStored("../../above.txt", "above");
+  w.AddStored("a/./b/../c.txt", "c");
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"a/", "above.txt:5", "book.txt:4"}));
+  ASSERT_TRUE(archive->ChangeDirectory(u"a"));
+  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"c.txt:1"}));
+  EXPECT_EQ(Member(w.Finish(), u"a/c.txt"), "c");
+  EXPECT_EQ(Member(w.Finish(), u"book.txt"), "book");
+}
+
+TEST_F(ZipArchiveTest, NamesThatDecodeToNoNameKeepTheirBytes) {
+  // A UTF-8 name whose only bytes are broken decodes to nothing, or to "..": such a folder
+  // could be listed but not entered, so its name is its bytes as they are.
+  ZipMemberOptions utf8 = With([](ZipMemberOptions& o) { o.utf8Name = true; });
+  ZipWriter w;
+  w.Add("\xD0/x.txt", "x", utf8);
+  w.Add("\xD0../y.txt", "y", utf8);
+  w.Add("\xD0\x9F.txt", "z", utf8);
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"\u00D0/", "\u00D0../", "\u041F.txt:1"}));
+  EXPECT_EQ(Member(w.Finish(), u"\u00D0/x.txt"), "x");
+  EXPECT_EQ(Member(w.Finish(), u"\u00D0../y.txt"), "y");
+}
+
 TEST_F(ZipArchiveTest, ChangingDirectoryEndsTheListing) {
   ZipWriter w;
   w.AddStored("a/1", "1");
