@@ -85,8 +85,7 @@ bool ListMembers(const std::u16string& path, int32_t nameCodePage, std::vector<s
       members->push_back(prefix + name);
       continue;
     }
-    // A folder named ".." cannot be named in a path, and neither can anything in it.
-    if (name == u".." || !archive.ChangeDirectory(name)) continue;
+    if (!archive.ChangeDirectory(name)) continue;
     const size_t above = prefix.size();
     prefix += name + u"/";
     folders.push_back(ListCurrentFolder(archive, above));

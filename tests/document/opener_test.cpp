@@ -254,7 +254,7 @@ TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
   several.AddDirectory("shelf");
   several.AddDeflated("shelf/deep/c.txt", "C\n");
   several.AddStored("a.txt", "A\n");
-  several.AddStored("x/../hidden.txt", "H\n");  // no path can name it
+  several.AddStored("x/../up.txt", "H\n");  // filed where its path leads: "up.txt"
   ZipWriter folders;
   folders.AddDirectory("empty");
   const std::string archive = dir.WriteFile("several.zip", several.Finish());
@@ -266,7 +266,7 @@ TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
     std::vector<std::u16string> members;
   } cases[] = {
       {dir.WriteFile("one.zip", one.Finish()), true, {u"novels/only.txt"}},
-      {archive, true, {u"a.txt", u"b.txt", u"shelf/deep/c.txt"}},
+      {archive, true, {u"a.txt", u"b.txt", u"shelf/deep/c.txt", u"up.txt"}},
       {dir.WriteFile("folders.zip", folders.Finish()), true, {}},
       {dir.WriteFile("named.epub", one.Finish()), true, {u"novels/only.txt"}},  // by its bytes, not its name
       {archive + "/a.txt", false, {}},  // a path through an archive is a book
