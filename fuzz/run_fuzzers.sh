@@ -3,8 +3,8 @@
 # ran, what it covered and what it found. An input that crashes, hangs, leaks or runs out of
 # memory is a finding: it is kept under BUILD/findings/TARGET/ and the run fails.
 #   fuzz/run_fuzzers.sh BUILD
-# FUZZ_SECONDS (60), FUZZ_TARGETS (all of them) and FUZZ_PARALLEL (how many targets at once, 1)
-# change what it does. Each target starts from the seeds, the kept inputs of the test run
+# FUZZ_SECONDS (60), FUZZ_TARGETS (all of them), FUZZ_PARALLEL (how many targets at once, 1) and
+# FUZZ_OPTIONS (more libFuzzer options, such as -max_len=65536) change what it does. Each target starts from the seeds, the kept inputs of the test run
 # (tests/data/fuzz/TARGET/, so every old finding is tried again first) and what earlier runs
 # found (BUILD/corpus/TARGET/, which grows).
 set -u
@@ -28,6 +28,8 @@ run_target() {
   local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                  -artifact_prefix="$findings/")
   [ -f "$here/fuzz/$target.dict" ] && options+=(-dict="$here/fuzz/$target.dict")
+  # shellcheck disable=SC2206
+  options+=(${FUZZ_OPTIONS:-})
   local folders=("$corpus" "$build/seeds/$target")
   [ -d "$kept" ] && folders+=("$kept")
   # Leaks are looked for at the end of each input; the store's folder of the book record
