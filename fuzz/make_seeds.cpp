@@ -92,7 +92,8 @@ PngPicture Picture(int width, int height, int colorType, int bitDepth, int chann
   p.colorType = colorType;
   p.bitDepth = bitDepth;
   const int bytesPerSample = bitDepth == 16 ? 2 : 1;
-  for (int i = 0; i < width * height * channels * bytesPerSample; ++i) p.samples.push_back(static_cast<uint8_t>(i * 37));
+  const int samples = width * height * channels * bytesPerSample;
+  for (int i = 0; i < samples; ++i) p.samples.push_back(static_cast<uint8_t>(i * 37));
   return p;
 }
 

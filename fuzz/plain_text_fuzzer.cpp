@@ -46,7 +46,8 @@ void ReadDocument(Document& document) {
     // either end, no control characters, no soft hyphens.
     for (uint32_t k = 0; k < p.length; ++k) {
       const char16_t c = p.text[k];
-      KORVO_CHECK(kTarget, c != 0xAD && (c > 0x20 || (c == u' ' && k > 0 && k + 1 < p.length && p.text[k - 1] != u' ')));
+      const bool inner = k > 0 && k + 1 < p.length && p.text[k - 1] != u' ';
+      KORVO_CHECK(kTarget, c != 0xAD && (c > 0x20 || (c == u' ' && inner)));
     }
     if (length > 0) KORVO_CHECK(kTarget, document.FindParagraph(0, shown) == i);
     shown += length;

@@ -5,9 +5,9 @@
 #   fuzz/run_fuzzers.sh BUILD
 # FUZZ_SECONDS (60), FUZZ_TARGETS (all of them), FUZZ_PARALLEL (how many targets at once, 1) and
 # FUZZ_OPTIONS (more libFuzzer options, such as -max_len=65536) change what it does. Each target
-# starts from its generated starting inputs, the kept inputs of the test run
-# (tests/data/fuzz/TARGET/, so every old finding is tried again first) and what earlier runs
-# found (BUILD/corpus/TARGET/, which grows).
+# starts from the inputs korvo_fuzz_seeds makes, the kept inputs of the test run
+# (tests/data/fuzz/TARGET/, so every old finding is tried again first) and what earlier runs found
+# (BUILD/corpus/TARGET/, which grows).
 set -u
 build="${1:?usage: run_fuzzers.sh BUILD}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -59,7 +59,8 @@ for target in $targets; do
   log="$build/logs/$target.log"
   status="$(cat "$log.status" 2>/dev/null || echo 1)"
   start="$(grep -m1 'INITED' "$log" | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\).*/\1 (ft \2)/p')"
-  end="$(grep -E '(DONE|pulse|NEW|REDUCE) ' "$log" | tail -1 | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\).*/\1 (ft \2)/p')"
+  end="$(grep -E '(DONE|pulse|NEW|REDUCE) ' "$log" | tail -1 |
+         sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\).*/\1 (ft \2)/p')"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
   units="$(find "$build/corpus/$target" -type f | wc -l)"
   found="$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log")"

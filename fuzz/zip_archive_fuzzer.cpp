@@ -13,6 +13,7 @@ namespace {
 
 using namespace korvo;
 
+constexpr char kTarget[] = "zip_archive";
 constexpr uint32_t kBlock = 8192;  // the smallest block: the most block boundaries
 
 void Walk(ZipArchive& archive, int depth, bool readMembers) {
@@ -30,12 +31,10 @@ void Walk(ZipArchive& archive, int depth, bool readMembers) {
     if (child.isDirectory) {
       if (depth < 32 && archive.ChangeDirectory(child.name)) {
         Walk(archive, depth + 1, readMembers);
-        KORVO_CHECK("zip_archive", archive.ChangeDirectory(u".."));
+        KORVO_CHECK(kTarget, archive.ChangeDirectory(u".."));
       }
-    } else if (!readMembers) {
-      continue;
-    } else if (auto member = archive.OpenMember(child.name, kBlock)) {
-      fuzz::WalkStream(*member, "zip_archive");
+    } else if (readMembers) {
+      if (auto member = archive.OpenMember(child.name, kBlock)) fuzz::WalkStream(*member, kTarget);
     }
   }
 }

@@ -15,30 +15,53 @@ export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
 
 # The store as SQLite itself sees it, log included.
 integrity() {
-  python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("PRAGMA integrity_check").fetchone()[0])' "$1"
+  python3 -c 'import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute("PRAGMA integrity_check").fetchone()[0])' "$1"
 }
-milliseconds() { printf '0.%03d' "$1"; }
+milliseconds() { printf '%d.%03d' $(( $1 / 1000 )) $(( $1 % 1000 )); }
+# Starts the window on a book and waits until it listens for a second start (its signal handlers
+# come with that), and a little longer, for it to open the book. A window killed before left its
+# socket behind: it goes first.
+start_window() {
+  rm -f "$XDG_RUNTIME_DIR"/*.socket
+  "$bin" --registry "$1" "$2" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1000); do
+    if compgen -G "$XDG_RUNTIME_DIR/*.socket" >/dev/null; then
+      sleep 0.05
+      return 0
+    fi
+    sleep 0.01
+  done
+  fail "the window on $2 never came up"
+  return 1
+}
 
 # The milliseconds run I of N waits before its kill, out of a span of SPAN: the runs' kills move
 # from at once to past a whole run, so some die early, some in the middle of their write and some
 # not at all.
 spread() { echo $(( $1 * $2 / $3 + RANDOM % 4 )); }  # I SPAN N
 
-# 1. --set, killed. The first runs die while the store is still being made.
+# 1. --set, killed. The first runs die while the store is still being made, the last ones have
+# half as long again as a --set takes on this machine.
+started=$(date +%s%N)
+"$bin" --registry "$work/timing.sqlite3" --set Crash timing 1 || fail "--set on a new store"
+span=$(( ($(date +%s%N) - started) * 3 / 2000000 + 1 ))
 store="$work/killed.sqlite3"
 runs=30
 set_ok=()
 for i in $(seq 1 $runs); do
   "$bin" --registry "$store" --set Crash "name$i" "value $i" 2>"$work/set.err" &
   pid=$!
-  sleep "$(milliseconds "$(spread "$((i - 1))" 24 "$runs")")"
+  sleep "$(milliseconds "$(spread "$((i - 1))" "$span" "$runs")")"
   kill -KILL "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   status=$?
   case "$status" in
     0) set_ok+=("$i") ;;
     137) ;;
-    1) grep -q "^Can't write setting Crash name$i: " "$work/set.err" || fail "--set $i failed saying: $(cat "$work/set.err")" ;;
+    1) grep -q "^Can't write setting Crash name$i: " "$work/set.err" ||
+         fail "--set $i failed saying: $(cat "$work/set.err")" ;;
     *) fail "--set $i ended with status $status: $(cat "$work/set.err")" ;;
   esac
 done
@@ -56,9 +79,7 @@ for i in $(seq 1 20); do printf 'First line %d\nSecond line\nThird line\n' "$i" 
 window_ok=()
 window_runs=20
 for i in $(seq 1 $window_runs); do
-  "$bin" --registry "$store" "$work/book$i.txt" >/dev/null 2>&1 &
-  pid=$!
-  sleep 0.15
+  start_window "$store" "$work/book$i.txt"
   kill -TERM "$pid" 2>/dev/null
   spin $(( (i - 1) * 5 * per_ms / window_runs + RANDOM % (per_ms / 4 + 1) ))
   kill -KILL "$pid" 2>/dev/null
@@ -66,14 +87,15 @@ for i in $(seq 1 $window_runs); do
   status=$?
   case "$status" in
     0) window_ok+=("$i") ;;
-    137 | 143) ;;
+    137) ;;
     *) fail "window run $i ended with status $status" ;;
   esac
 done
 
 [ "$(integrity "$store")" = ok ] || fail "the store is damaged after the killed runs: $(integrity "$store")"
 for i in "${set_ok[@]}"; do
-  [ "$("$bin" --registry "$store" --get Crash "name$i" 2>&1)" = "value $i" ] || fail "--set $i reported success but is lost"
+  [ "$("$bin" --registry "$store" --get Crash "name$i" 2>&1)" = "value $i" ] ||
+    fail "--set $i reported success but is lost"
 done
 for i in "${window_ok[@]}"; do
   record="$("$bin" --registry "$store" --get Bookmarks "book$i.txt" 2>&1)"
@@ -87,7 +109,8 @@ for i in $(seq 1 $window_runs); do
   fi
 done
 # The runs must have met every case, or the check shows nothing.
-[ "${#set_ok[@]}" -gt 0 ] && [ "${#set_ok[@]}" -lt "$runs" ] || fail "no mix of killed and finished --set runs: ${#set_ok[@]} of $runs finished"
+[ "${#set_ok[@]}" -gt 0 ] && [ "${#set_ok[@]}" -lt "$runs" ] ||
+  fail "no mix of killed and finished --set runs: ${#set_ok[@]} of $runs finished"
 [ "${#window_ok[@]}" -gt 0 ] && [ "${#window_ok[@]}" -lt "$window_runs" ] ||
   fail "no mix of killed and finished window runs: ${#window_ok[@]} of $window_runs finished"
 "$bin" --registry "$store" --set Crash after 1 || fail "the store takes no write after the killed runs"
@@ -110,10 +133,9 @@ writer a &
 first=$!
 writer b &
 second=$!
+start_window "$store" "$work/book1.txt"
+window=$pid
 sleep 0.2
-"$bin" --registry "$store" "$work/book1.txt" >/dev/null 2>&1 &
-window=$!
-sleep 0.5
 kill -TERM "$window"
 wait "$first" "$second"
 wait "$window"
@@ -121,7 +143,8 @@ window_status=$?
 for w in a b; do
   [ -e "$work/$w.silent" ] && fail "$(cat "$work/$w.silent")"
   while read -r i; do
-    [ "$("$bin" --registry "$store" --get Both "$w$i" 2>&1)" = "$w $i" ] || fail "writer $w: write $i reported success but is lost"
+    [ "$("$bin" --registry "$store" --get Both "$w$i" 2>&1)" = "$w $i" ] ||
+      fail "writer $w: write $i reported success but is lost"
   done <"$work/$w.ok"
 done
 [ "$(wc -l <"$work/a.ok")" -gt 0 ] && [ "$(wc -l <"$work/b.ok")" -gt 0 ] || fail "a writer never wrote"
