@@ -121,6 +121,8 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
     }
   }
 
+  // Before anything can hear of this window (its socket): a signal from then on ends it as "Exit" does.
+  InstallSignalHandlers();
   PrepareBooks(RecordAccess::ReadWrite);
   KeyMap::Load();
 
@@ -148,7 +150,6 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   }
   idleConnection_ = std::make_unique<QMetaObject::Connection>(QObject::connect(
       QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); }));
-  InstallSignalHandlers();
   // The book is opened only once the frame is on the screen.
   QMetaObject::invokeMethod(
       frame_.get(), [this] { if (frame_ && !finished_) frame_->OnCommand(command::kStartupOpen); },
