@@ -22,6 +22,7 @@
 #include "dialogs/buttons_dialog.h"
 #include "dialogs/colors_dialog.h"
 #include "dialogs/contents_dialog.h"
+#include "dialogs/dictionaries_dialog.h"
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
@@ -286,6 +287,11 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       }
       return true;
     case command::kButtons: RunButtons(this, &VirtualKeyOf); return true;
+    case command::kDictionaryConfigure:
+      RunDictionaries(this, [this](QWidget* owner, std::u16string* folder) {
+        return app_->ChooseFile(owner, *folder, folder);
+      });
+      return true;
     case command::kContents:
       if (view_) RunContents(this, *view_);
       return true;
@@ -318,6 +324,7 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       return true;
     case command::kOpen:
     case command::kButtons:
+    case command::kDictionaryConfigure:
     case command::kExit:
     case command::kToolsMenu:
     case command::kOptionsMenu: *enabled = true; return true;
