@@ -221,7 +221,8 @@ void CTVFrame::BuildDictionariesMenu() {
   for (size_t i = 0; i < count; ++i) {
     const std::u16string& entry = list.entries[i];
     const uint32_t id = command::kDictionaryFirst + static_cast<uint32_t>(i);
-    // Not kept among the frame's actions: these ids are shared with the recent files.
+    // Not kept among the frame's actions: the submenu is made anew each time it opens, and the
+    // view carries the commands out and gives their state.
     QAction* action = dictionaries_->addAction(Q(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
     action->setData(static_cast<uint>(id));
     action->setCheckable(true);
