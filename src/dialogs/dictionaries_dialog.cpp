@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
-#include <optional>
 
 #include "controls/x_list_box.h"
 #include "dialogs/dialog_layout.h"
@@ -16,12 +15,6 @@
 
 namespace korvo {
 
-namespace {
-
-constexpr char16_t kCurrentText[] = u"current";
-
-}  // namespace
-
 DictionariesDialog::DictionariesDialog(QWidget* parent, const DictionaryList& list, FileChooser chooser,
                                        std::u16string folder)
     : QDialog(parent), chooser_(std::move(chooser)), folder_(std::move(folder)), current_(list.current) {
@@ -30,9 +23,8 @@ DictionariesDialog::DictionariesDialog(QWidget* parent, const DictionaryList& li
   list_ = WithId(new XListBox(this), kList);
   list_->SetHorizontalScroll(true);
   for (size_t i = kBuiltinDictionaryCount; i < list.entries.size(); ++i) {
-    const bool marked = static_cast<int32_t>(i) == list.current;
-    list_->AddItem(list.entries[i], marked ? std::optional<std::u16string>(kCurrentText) : std::u16string(), -1, 0,
-                   marked ? kMarked : kUnmarked);
+    list_->AddItem(list.entries[i], std::u16string(), -1, 0,
+                   static_cast<int32_t>(i) == list.current ? kMarked : kUnmarked);
   }
   list_->Rebuild();
 
@@ -50,7 +42,7 @@ DictionariesDialog::DictionariesDialog(QWidget* parent, const DictionaryList& li
   row->addStretch(1);
   layout->addLayout(row);
   layout->addWidget(DialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
-  FitToOwner(this, QSize(440, 320));
+  FitToOwner(this, QSize(560, 360));
   list_->setFocus();
 }
 
