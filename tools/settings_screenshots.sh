@@ -51,9 +51,9 @@ for SIZE in 480x640 1280x800; do
   REGISTRY="$WORK/registry-$SIZE.sqlite3"
   "$BIN" --registry "$REGISTRY" --set Parameters FrameRect "0,0,$WIDTH,$HEIGHT" >/dev/null
   "$BIN" --registry "$REGISTRY" --set Parameters OpenPath "$WORK/library.zip" >/dev/null
-  "$BIN" --registry "$REGISTRY" --set Parameters Dictionary \
-    "4?/home/reader/dictionaries/english-german.dic?/media/card/dictionaries/freedict/english-russian-with-examples.dic" \
-    >/dev/null
+  DICTIONARIES=/home/reader/dictionaries/english-german.dic
+  DICTIONARIES=$DICTIONARIES?/media/card/dictionaries/freedict/english-russian-with-examples.dic
+  "$BIN" --registry "$REGISTRY" --set Parameters Dictionary "4?$DICTIONARIES" >/dev/null
   "$BIN" --registry "$REGISTRY" "$BOOK" >/dev/null 2>&1 &
   READER=$!
   sleep 2

@@ -217,7 +217,9 @@ int32_t XListBox::Scroll() const { return verticalScrollBar()->value(); }
 
 int32_t XListBox::PageHeight() const { return viewport()->height(); }
 
-int32_t XListBox::RowWidth() const { return horizontal_ ? std::max(viewport()->width(), widest_) : viewport()->width(); }
+int32_t XListBox::RowWidth() const {
+  return horizontal_ ? std::max(viewport()->width(), widest_) : viewport()->width();
+}
 
 void XListBox::SetHorizontalScroll(bool on) {
   horizontal_ = on;
@@ -555,7 +557,8 @@ void XListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     SetSelection(index);
     const int64_t foldEdge = int64_t{items_[index].level} * kIndentPerLevel + treeIconWidth_;
-    if (treeMode_ && at.x() < foldEdge && HasChildren(index)) Fold(index, !IsFolded(index));
+    const int64_t x = int64_t{at.x()} + horizontalScrollBar()->value();  // in the row, scrolled sideways or not
+    if (treeMode_ && x < foldEdge && HasChildren(index)) Fold(index, !IsFolded(index));
   });
 }
 

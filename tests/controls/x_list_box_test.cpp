@@ -338,6 +338,20 @@ TEST_F(XListBoxTest, WithHorizontalScrollingALongTextStaysOnOneLineAndScrollsInt
   EXPECT_NE(Picture(), before);
   list_.SetHorizontalScroll(false);
   EXPECT_LT(list_.LayoutOfRow(0).firstLength, static_cast<int32_t>(path.size()));
+
+  // A tree scrolled sideways folds where its fold icons are drawn, not where they would be unscrolled.
+  list_.DeleteAll();
+  list_.AddItem(path, std::nullopt, -1, 0, 0);
+  list_.AddItem(u"A child", std::nullopt, -1, 1, 1);
+  list_.Rebuild();
+  list_.SetHorizontalScroll(true);
+  QCoreApplication::processEvents();
+  bar->setValue(20);
+  Tap(0, 5);  // the fold icon scrolled out of sight to the left: only a selection
+  EXPECT_FALSE(list_.IsFolded(0));
+  bar->setValue(0);
+  Tap(0, 5);
+  EXPECT_TRUE(list_.IsFolded(0));
 }
 
 }  // namespace
