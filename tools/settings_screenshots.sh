@@ -51,6 +51,9 @@ for SIZE in 480x640 1280x800; do
   REGISTRY="$WORK/registry-$SIZE.sqlite3"
   "$BIN" --registry "$REGISTRY" --set Parameters FrameRect "0,0,$WIDTH,$HEIGHT" >/dev/null
   "$BIN" --registry "$REGISTRY" --set Parameters OpenPath "$WORK/library.zip" >/dev/null
+  DICTIONARIES=/home/reader/dictionaries/english-german.dic
+  DICTIONARIES=$DICTIONARIES?/media/card/dictionaries/freedict/english-russian-with-examples.dic
+  "$BIN" --registry "$REGISTRY" --set Parameters Dictionary "4?$DICTIONARIES" >/dev/null
   "$BIN" --registry "$REGISTRY" "$BOOK" >/dev/null 2>&1 &
   READER=$!
   sleep 2
@@ -87,6 +90,14 @@ for SIZE in 480x640 1280x800; do
   shot grab-key
   xdotool key Escape
   sleep 0.5
+  xdotool key Escape
+  sleep 0.5
+
+  # "Dictionaries" / "Configure...", the last item of the submenu, with two dictionaries listed.
+  menu 83 8
+  xdotool key Up Return
+  sleep 1
+  shot dictionaries
   xdotool key Escape
   sleep 0.5
 

@@ -22,6 +22,7 @@
 #include "dialogs/buttons_dialog.h"
 #include "dialogs/colors_dialog.h"
 #include "dialogs/contents_dialog.h"
+#include "dialogs/dictionaries_dialog.h"
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
@@ -220,7 +221,8 @@ void CTVFrame::BuildDictionariesMenu() {
   for (size_t i = 0; i < count; ++i) {
     const std::u16string& entry = list.entries[i];
     const uint32_t id = command::kDictionaryFirst + static_cast<uint32_t>(i);
-    // Not kept among the frame's actions: these ids are shared with the recent files.
+    // Not kept among the frame's actions: the submenu is made anew each time it opens, and the
+    // view carries the commands out and gives their state.
     QAction* action = dictionaries_->addAction(Q(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
     action->setData(static_cast<uint>(id));
     action->setCheckable(true);
@@ -286,6 +288,11 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       }
       return true;
     case command::kButtons: RunButtons(this, &VirtualKeyOf); return true;
+    case command::kDictionaryConfigure:
+      RunDictionaries(this, [this](QWidget* owner, std::u16string* folder) {
+        return app_->ChooseFile(owner, *folder, folder);
+      });
+      return true;
     case command::kContents:
       if (view_) RunContents(this, *view_);
       return true;
@@ -318,6 +325,7 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       return true;
     case command::kOpen:
     case command::kButtons:
+    case command::kDictionaryConfigure:
     case command::kExit:
     case command::kToolsMenu:
     case command::kOptionsMenu: *enabled = true; return true;

@@ -217,6 +217,17 @@ int32_t XListBox::Scroll() const { return verticalScrollBar()->value(); }
 
 int32_t XListBox::PageHeight() const { return viewport()->height(); }
 
+int32_t XListBox::RowWidth() const {
+  return horizontal_ ? std::max(viewport()->width(), widest_) : viewport()->width();
+}
+
+void XListBox::SetHorizontalScroll(bool on) {
+  horizontal_ = on;
+  setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  UpdateScrollRange();
+  viewport()->update();
+}
+
 int32_t XListBox::PageRows() const { return std::max(1, PageHeight() / rowHeight_); }
 
 void XListBox::UpdateScrollRange() {
@@ -225,12 +236,24 @@ void XListBox::UpdateScrollRange() {
   QScrollBar* bar = verticalScrollBar();
   bar->setPageStep(std::max(1, page));
   bar->setRange(0, total > page ? static_cast<int32_t>(std::min<int64_t>(total - page, INT32_MAX)) : 0);
+  if (!horizontal_) return;
+  widest_ = 0;
+  const QFontMetrics metrics(font());
+  for (const Item& item : items_) {
+    const int64_t need = int64_t{GeometryOf(item, 0).textLeft} +
+                         metrics.horizontalAdvance(QString::fromStdU16String(item.text)) + kSecondaryGap;
+    widest_ = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(widest_, need), INT32_MAX / 2));
+  }
+  QScrollBar* across = horizontalScrollBar();
+  across->setPageStep(std::max(1, viewport()->width()));
+  across->setSingleStep(std::max(1, lineHeight_));
+  across->setRange(0, std::max(0, widest_ - viewport()->width()));
 }
 
 void XListBox::ScrollTo(int32_t position) { verticalScrollBar()->setValue(position); }
 
 void XListBox::scrollContentsBy(int dx, int dy) {
-  if (std::abs(dy) >= PageHeight()) {
+  if (dx != 0 || std::abs(dy) >= PageHeight()) {
     viewport()->update();
   } else {
     viewport()->scroll(0, dy);
@@ -268,6 +291,11 @@ void XListBox::SetSelection(int32_t index) {
   RepaintRow(RowOfItem(selected_));
   selected_ = index;
   RepaintRow(RowOfItem(selected_));
+}
+
+void XListBox::ClearSelection() {
+  RepaintRow(RowOfItem(selected_));
+  selected_ = -1;
 }
 
 void XListBox::EnsureVisible(int32_t index, bool centre) {
@@ -402,7 +430,7 @@ RowText XListBox::LayoutOfRow(int32_t row) {
   if (index < 0) return RowText();
   ProvideTexts(index);
   const Item& item = items_[index];
-  const int32_t width = viewport()->width();
+  const int32_t width = RowWidth();
   const RowGeometry g = GeometryOf(item, width);
   const QFontMetrics metrics(font());
   return LayoutRowText(
@@ -415,7 +443,8 @@ RowText XListBox::LayoutOfRow(int32_t row) {
 void XListBox::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect update = event->rect();
-  const int32_t width = viewport()->width();
+  const int32_t width = RowWidth();
+  painter.translate(-horizontalScrollBar()->value(), 0);
   if (treeMode_ && !treeIcons_) treeIcons_ = FoldIcons();
   const int64_t first = (int64_t{update.top()} + Scroll()) / rowHeight_;
   const int64_t last = (int64_t{update.bottom()} + Scroll()) / rowHeight_;
@@ -528,7 +557,8 @@ void XListBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     SetSelection(index);
     const int64_t foldEdge = int64_t{items_[index].level} * kIndentPerLevel + treeIconWidth_;
-    if (treeMode_ && at.x() < foldEdge && HasChildren(index)) Fold(index, !IsFolded(index));
+    const int64_t x = int64_t{at.x()} + horizontalScrollBar()->value();  // in the row, scrolled sideways or not
+    if (treeMode_ && x < foldEdge && HasChildren(index)) Fold(index, !IsFolded(index));
   });
 }
 

@@ -56,6 +56,9 @@ class XListBox : public QAbstractScrollArea {
   // False, with nothing added, when memory runs out. Call Rebuild after adding.
   bool AddItem(std::optional<std::u16string> text, std::optional<std::u16string> secondary, int32_t image,
                int32_t level, int32_t data);
+  // Rows as wide as the widest main text needs to show on its first line, with a horizontal
+  // scroll bar when that is wider than the list. Off: rows fit the list's width.
+  void SetHorizontalScroll(bool on);
   void SetTextProvider(TextProvider provider) { provider_ = std::move(provider); }
   void SetNotificationHandler(NotificationHandler handler) { notify_ = std::move(handler); }
   // The rows shown (items not inside a folded branch), tree mode and the scroll range.
@@ -71,6 +74,8 @@ class XListBox : public QAbstractScrollArea {
   int32_t GetSelection() const { return selected_; }
   // Selects the item, unfolding the branches that hide it; nothing for a bad index.
   void SetSelection(int32_t index);
+  // No item selected.
+  void ClearSelection();
   // Unfolds the branches that hide the item and scrolls its row into view, centred or by the
   // least distance.
   void EnsureVisible(int32_t index, bool centre);
@@ -138,6 +143,7 @@ class XListBox : public QAbstractScrollArea {
   void MoveSelection(int32_t row);
   void Fold(int32_t index, bool folded);
   int32_t PageHeight() const;
+  int32_t RowWidth() const;
   int32_t PageRows() const;
   void Notify(Notification notification, QPoint at);
 
@@ -151,6 +157,8 @@ class XListBox : public QAbstractScrollArea {
   std::shared_ptr<const ImageList> images_;
   std::shared_ptr<const ImageList> treeIcons_;  // made at the first paint in tree mode
   bool treeMode_ = false;                       // set by Rebuild, never cleared
+  bool horizontal_ = false;
+  int32_t widest_ = 0;                          // with horizontal scrolling: the width rows need
   int32_t imageWidth_ = 0;
   int32_t treeIconWidth_ = 13;
   TextProvider provider_;

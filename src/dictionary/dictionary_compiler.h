@@ -14,7 +14,9 @@ namespace korvo {
 
 struct CompileOptions {
   uint32_t locale = 0x0409;  // the headwords' collation
-  uint32_t blockSize = 65536;
+  // A look-up that needs another block inflates all of it. 32 KiB halves that against 64 KiB,
+  // and costs the file only about 2%: the zlib window is 32 KiB itself.
+  uint32_t blockSize = 32768;
   // Articles are read this many at a time (and at most 32 MiB of them), each batch in the order
   // they lie in their sources, and held until they are written.
   uint32_t batchEntries = 65536;

@@ -34,7 +34,8 @@ constexpr uint32_t kLastAutoscroll = kToggleAutoscroll;
 // The platform's OK: leaves the dictionary for the place in the book it was entered from.
 constexpr uint32_t kLeaveDictionary = 1;
 
-// The "Recent Files" submenu: one id per file, and the disabled item of an empty list.
+// The "Recent Files" submenu: one id per file (500 … 507, ending just below the dictionary
+// list's first id), and the disabled item of an empty list.
 constexpr uint32_t kNoFiles = 1;
 constexpr uint32_t kFirstRecentFile = 500;
 constexpr uint32_t kRecentFileCount = 8;

@@ -158,8 +158,10 @@ class ReaderView {
   bool HitTest(Point at, TextPosition* position) const;
   // Where a tapped word goes while a dictionary is chosen; the dictionary's look-up.
   void SetWordLookUp(std::function<void(const std::u16string& word)> lookUp) { wordLookUp_ = std::move(lookUp); }
-  // The current entry of the dictionary list: ":Disable", ":SlovoEd", ":Lingvo" or a path.
-  static std::u16string CurrentDictionaryName();
+  // The dictionary the view works with: ":Disable", ":SlovoEd", ":Lingvo" or a path. Taken from
+  // the list's current entry when the view has none yet; after that only AttachDictionary
+  // changes it, so a list edited elsewhere takes effect at the next look-up or menu choice.
+  const std::u16string& CurrentDictionaryName();
   // Opens the current entry of the list when it is a file and attaches it to the book; false,
   // after saying why, when it does not open. changed: another dictionary was opened.
   bool AttachDictionary(bool* changed);

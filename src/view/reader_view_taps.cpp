@@ -28,7 +28,9 @@ constexpr int32_t kGaugeEnd = 14;        // the gauge runs from here to as far f
 constexpr int32_t kBookmarkReach = 2;    // a tap this many characters after a bookmark shows its note
 constexpr char16_t kDisable[] = u":Disable";
 
-const char16_t* const kBuiltInDictionaries[] = {kDisable, u":SlovoEd", u":Lingvo"};
+std::u16string CurrentListEntry() {
+  return ParseDictionaryList(Settings::GetString(param::kSection, param::kDictionary)).Current();
+}
 
 std::u16string Lower(std::u16string text) {
   LowerCaseUnits(text.data(), text.size());
@@ -111,27 +113,9 @@ void ReaderView::StepPicture(bool forward) {
 
 // ---- taps ----
 
-std::u16string ReaderView::CurrentDictionaryName() {
-  const std::u16string value = Settings::GetString(param::kSection, param::kDictionary);
-  size_t at = 0;
-  int64_t current = 0;
-  while (at < value.size() && value[at] >= u'0' && value[at] <= u'9') {
-    current = std::min<int64_t>(current * 10 + (value[at] - u'0'), INT32_MAX);
-    ++at;
-  }
-  if (at < value.size() && value[at] == u'?') ++at;
-  std::vector<std::u16string> list(std::begin(kBuiltInDictionaries), std::end(kBuiltInDictionaries));
-  if (at < value.size()) {
-    for (size_t from = at;;) {
-      const size_t end = std::min(value.find(u'?', from), value.size());
-      std::u16string piece = value.substr(from, end - from);
-      if (!piece.empty() && piece[0] == u'*') piece.erase(0, 1);
-      list.push_back(std::move(piece));
-      if (end >= value.size()) break;
-      from = end + 1;
-    }
-  }
-  return current < static_cast<int64_t>(list.size()) ? list[static_cast<size_t>(current)] : kDisable;
+const std::u16string& ReaderView::CurrentDictionaryName() {
+  if (dictionaryName_.empty()) dictionaryName_ = CurrentListEntry();
+  return dictionaryName_;
 }
 
 void ReaderView::TapAction(Point at) {
@@ -242,7 +226,7 @@ bool ReaderView::LookUpWordAt(const TextPosition& position) {
 
 bool ReaderView::AttachDictionary(bool* changed) {
   *changed = false;
-  const std::u16string entry = CurrentDictionaryName();
+  const std::u16string entry = CurrentListEntry();
   if (!entry.empty() && entry[0] == u':') {
     dictionaryName_ = entry;
     return true;
@@ -264,7 +248,7 @@ bool ReaderView::AttachDictionary(bool* changed) {
 }
 
 void ReaderView::LookUpInDictionary(const std::u16string& word) {
-  const std::u16string name = CurrentDictionaryName();
+  const std::u16string name = CurrentDictionaryName();  // a copy: the look-up may change it
   if (name == u":SlovoEd") {
     // The outside dictionary reacts to the same text arriving on the clipboard twice.
     host_->SetClipboardText(word);

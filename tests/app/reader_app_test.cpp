@@ -450,6 +450,29 @@ TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmpty
   EXPECT_EQ(app_->Frame()->View()->Formatter()->Top(), TextPosition(0, 0, -1)) << "the dictionary's first line";
 }
 
+TEST_F(ReaderAppTest, DictionaryModeWithADictionaryThatDoesNotOpenEndsTheProgramWithItsReason) {
+  const std::string missing = dir_.Path() + "/missing.dic";
+  const struct Case {
+    std::string path;
+    std::string said;
+  } cases[] = {
+      {missing, missing + ": File not found"},
+      {bookA_, bookA_ + ": Invalid dictionary file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    shown_.clear();
+    ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"3?" + FromUtf8(c.path)));
+    Start({"-d"});
+    ASSERT_TRUE(RunUntil([&] { return app_->Finished(); }));
+    EXPECT_EQ(app_->ExitCode(), 1);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(ToUtf8(shown_[0].text), c.said);
+    EXPECT_EQ(shown_[0].caption, u"Error");
+    EXPECT_EQ(shown_[0].style, kMbOk | kMbIconError);
+  }
+}
+
 TEST_F(ReaderAppTest, ABookOf4GiBOrMoreIsRefusedWithItsReason) {
   // Sparse, so nothing near its size is written.
   const std::string huge = dir_.WriteFile("huge.txt", "The start of a very long text\n");
@@ -695,6 +718,74 @@ TEST_F(ReaderAppTest, TheDictionariesMenuListsTheEntriesAndChecksTheCurrentOne) 
     EXPECT_EQ(out, (std::vector<std::string>{"Disable", "SlovoEd", "Lingvo", "en.dic", "de.dic*", "-",
                                              "Configure..."}));
   }
+  // "Configure..." opens the dictionaries dialog over the frame with the user's entries.
+  QAction* configure = menu->actions().back();
+  EXPECT_TRUE(configure->isEnabled());
+  std::string opened;
+  std::vector<std::string> rows;
+  testing::WhenDialogShown([&](QDialog& dialog) {
+    opened = dialog.objectName().toStdString();
+    EXPECT_EQ(dialog.parentWidget(), app_->Frame());
+    if (auto* list = dialog.findChild<XListBox*>()) {
+      for (int32_t i = 0; i < list->GetCount(); ++i) rows.push_back(ToUtf8(*list->GetItemText(i)));
+    }
+  });
+  configure->trigger();
+  EXPECT_EQ(opened, "Dictionaries");
+  EXPECT_EQ(rows, (std::vector<std::string>{"/x/en.dic", "/y/de.dic"}));
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kDictionary), u"4?/x/en.dic?*/y/de.dic") << "cancelled";
+}
+
+// Recent files take 500 ... 507 and the dictionary list begins at 508: each submenu's items
+// carry out their own command and show their own state, whichever the ids' neighbours are.
+TEST_F(ReaderAppTest, DictionaryEntriesAndRecentFilesNeverActForEachOther) {
+  Start({bookB_});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  ASSERT_TRUE(Exit());
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  const std::u16string list = u"4?/x/en.dic?/y/de.dic";
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, list));
+
+  QMenu* recent = frame->RecentFilesMenu();
+  QMetaObject::invokeMethod(recent, "aboutToShow");
+  ASSERT_EQ(recent->actions().size(), 2);
+  QMenu* dictionaries = frame->DictionariesMenu();
+  QMetaObject::invokeMethod(dictionaries, "aboutToShow");
+  ASSERT_GE(dictionaries->actions().size(), 5);
+  QAction* disable = dictionaries->actions()[0];
+  ASSERT_EQ(disable->data().toUInt(), command::kDictionaryFirst);
+  for (QAction* a : recent->actions()) {
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+  }
+  for (int i = 0; i < 5; ++i) {
+    QAction* a = dictionaries->actions()[i];
+    EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_EQ(a->isChecked(), i == 4) << a->text().toStdString();
+  }
+
+  // The first dictionary entry chooses ":Disable" and opens no book.
+  disable->trigger();
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kDictionary), u"0?/x/en.dic?/y/de.dic");
+  EXPECT_EQ(frame->View()->CurrentBook()->Path(), FromUtf8(bookA_));
+  EXPECT_EQ(frame->windowTitle().toStdString(), "KR: a.txt");
+  bool enabled = false;
+  bool checked = false;
+  frame->OnCommandUpdate(command::kDictionaryFirst, &enabled, &checked);
+  EXPECT_TRUE(enabled && checked);
+  frame->OnCommandUpdate(command::kFirstRecentFile + command::kRecentFileCount - 1, &enabled, &checked);
+  EXPECT_TRUE(enabled && !checked) << "the last recent file's id is no dictionary";
+
+  // The last recent file's id with no file there does nothing; a recent file leaves the list alone.
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, list));
+  frame->OnCommand(command::kFirstRecentFile + command::kRecentFileCount - 1);
+  EXPECT_EQ(frame->View()->CurrentBook()->Path(), FromUtf8(bookA_));
+  recent->actions()[1]->trigger();
+  EXPECT_EQ(frame->View()->CurrentBook()->Path(), FromUtf8(bookB_));
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kDictionary), list);
+  EXPECT_TRUE(shown_.empty());
 }
 
 // The settings items of the menus open their dialogs over the frame; what a dialog changes

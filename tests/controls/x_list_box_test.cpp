@@ -259,6 +259,13 @@ TEST_F(XListBoxTest, DeletingAndSortingKeepASensibleSelection) {
   list_.DeleteItem(0);  // nothing there: nothing happens
   list_.SetSelection(3);
   EXPECT_EQ(list_.GetSelection(), -1);
+  Fill({0, 0});
+  list_.SetSelection(1);
+  list_.ClearSelection();
+  EXPECT_EQ(list_.GetSelection(), -1);
+  EXPECT_EQ(Picture().pixelColor(list_.viewport()->width() - 1, list_.RowHeight() + 1), QColor(Qt::white))
+      << "no row painted as selected";
+  list_.DeleteAll();
 
   // By data first, then by name without regard to case, an empty name first.
   const std::pair<const char16_t*, int32_t> items[] = {{u"zeta", 2}, {u"Beta", 2}, {u"alpha", 2}, {u"docs", 1},
@@ -307,6 +314,44 @@ TEST_F(XListBoxTest, RowsArePaintedInTheirColoursWithTheSecondaryTextAtTheRight)
   EXPECT_FALSE(second.ellipsis);
   // The icon: something not of the row's colour at its place.
   EXPECT_NE(image.pixelColor(8, h + 8), QColor(Qt::white));
+}
+
+TEST_F(XListBoxTest, WithHorizontalScrollingALongTextStaysOnOneLineAndScrollsIntoView) {
+  const std::u16string path = u"/media/card/dictionaries/english/a-dictionary-with-a-rather-long-file-name.dic";
+  list_.AddItem(path, std::nullopt, -1, 0, 0);
+  list_.AddItem(u"/short.dic", std::nullopt, -1, 0, 0);
+  list_.Rebuild();
+  ASSERT_LT(list_.LayoutOfRow(0).firstLength, static_cast<int32_t>(path.size())) << "too short to need scrolling";
+  EXPECT_EQ(list_.horizontalScrollBar()->maximum(), 0);
+
+  list_.SetHorizontalScroll(true);
+  QCoreApplication::processEvents();
+  const RowText row = list_.LayoutOfRow(0);
+  EXPECT_EQ(row.firstLength, static_cast<int32_t>(path.size()));
+  EXPECT_FALSE(row.ellipsis);
+  QScrollBar* bar = list_.horizontalScrollBar();
+  EXPECT_TRUE(bar->isVisibleTo(&list_));
+  EXPECT_GT(bar->maximum(), 0);
+  // Scrolled to its end, the rows move left with the text.
+  const QImage before = Picture();
+  bar->setValue(bar->maximum());
+  EXPECT_NE(Picture(), before);
+  list_.SetHorizontalScroll(false);
+  EXPECT_LT(list_.LayoutOfRow(0).firstLength, static_cast<int32_t>(path.size()));
+
+  // A tree scrolled sideways folds where its fold icons are drawn, not where they would be unscrolled.
+  list_.DeleteAll();
+  list_.AddItem(path, std::nullopt, -1, 0, 0);
+  list_.AddItem(u"A child", std::nullopt, -1, 1, 1);
+  list_.Rebuild();
+  list_.SetHorizontalScroll(true);
+  QCoreApplication::processEvents();
+  bar->setValue(20);
+  Tap(0, 5);  // the fold icon scrolled out of sight to the left: only a selection
+  EXPECT_FALSE(list_.IsFolded(0));
+  bar->setValue(0);
+  Tap(0, 5);
+  EXPECT_TRUE(list_.IsFolded(0));
 }
 
 }  // namespace

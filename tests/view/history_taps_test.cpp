@@ -197,9 +197,9 @@ TEST_F(TapTest, WithoutADictionaryATapTurnsThePageByItsHalf) {
 
 TEST_F(TapTest, WithADictionaryATapLooksTheWordUpAndTurnsNoPage) {
   Set(param::kDictionary, u"3?/nowhere/en.dic");
-  ASSERT_EQ(ReaderView::CurrentDictionaryName(), u"/nowhere/en.dic");
   OffscreenHost host(400, 300);
   auto view = Show(host, Write("words.txt", "Don't-stop  reading, Мир!\n" + NumberedLines(100)));
+  ASSERT_EQ(view->CurrentDictionaryName(), u"/nowhere/en.dic");
   std::vector<std::u16string> words;
   view->SetWordLookUp([&](const std::u16string& word) { words.push_back(word); });
   // The two spaces read as one: "Don't-stop reading, Мир!"
@@ -224,8 +224,22 @@ TEST_F(TapTest, TheDictionaryListNamesItsCurrentEntry) {
   };
   for (const auto& [value, name] : cases) {
     Set(param::kDictionary, value);
-    EXPECT_EQ(ReaderView::CurrentDictionaryName(), name) << ToUtf8(value);
+    OffscreenHost host(400, 300);
+    auto view = Show(host, Write("book.txt", NumberedLines(10)));
+    EXPECT_EQ(view->CurrentDictionaryName(), name) << ToUtf8(value);
   }
+
+  // The view keeps the name it took until it attaches a dictionary again: the list edited by
+  // the dialog counts from the next look-up or menu choice.
+  Set(param::kDictionary, u"1?/a.dic");
+  OffscreenHost host(400, 300);
+  auto view = Show(host, Write("book.txt", NumberedLines(10)));
+  ASSERT_EQ(view->CurrentDictionaryName(), u":SlovoEd");
+  Set(param::kDictionary, u"0?/a.dic");
+  EXPECT_EQ(view->CurrentDictionaryName(), u":SlovoEd");
+  view->OnCommand(command::kDictionaryFirst + 2);
+  EXPECT_EQ(view->CurrentDictionaryName(), u":Lingvo");
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kDictionary), u"2?/a.dic");
 }
 
 TEST_F(TapTest, TheStatusStripStepsSectionsAndJumpsAlongTheGauge) {
@@ -518,7 +532,7 @@ TEST_F(LookUpTest, ChoosingAnotherDictionaryShowsTheLastWordInIt) {
   ASSERT_EQ(Top(*view).part, -1);
 
   EXPECT_TRUE(view->OnCommand(command::kDictionaryFirst + 4));
-  EXPECT_EQ(ReaderView::CurrentDictionaryName(), FromUtf8(second));
+  EXPECT_EQ(view->CurrentDictionaryName(), FromUtf8(second));
   ASSERT_EQ(Top(*view).part, -1);
   EXPECT_EQ(TopLine(*view), u"read") << "the last word, in the new dictionary";
 
