@@ -28,7 +28,8 @@ class MarkupRepair {
   std::vector<std::string> open_;
 };
 
-// The character an HTML entity name stands for, or 0.
-uint32_t HtmlEntity(const char* name, size_t length);
+// The characters an HTML entity name stands for (one or two, written to `characters`); 0 for
+// a name HTML does not know.
+int HtmlEntity(const char* name, size_t length, uint32_t characters[2]);
 
 }  // namespace korvo

@@ -1,11 +1,14 @@
 // Books as real libraries hold them: each is shown as its well-formed twin would be.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/document.h"
 #include "fiction_book/fiction_book_fixture.h"
+#include "fiction_book/html_entities.h"
+#include "fiction_book/markup_repair.h"
 #include "platform/file.h"
 #include "sources/buffered_stream.h"
 #include "sources/byte_stream.h"
@@ -157,6 +160,9 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
       {"a raw less-than", book("<p>1 < 2</p>"), book("<p>1 &lt; 2</p>")},
       {"HTML entities", book("<p>a&nbsp;b &mdash; &laquo;c&raquo;&hellip; &copy; &amp;</p>"),
        book("<p>a\xC2\xA0" "b \xE2\x80\x94 \xC2\xAB" "c\xC2\xBB\xE2\x80\xA6 \xC2\xA9 &amp;</p>")},
+      {"HTML5 entities, one of two characters",
+       book("<p>&NotEqualTilde;&bigstar;&check; &fjlig;ord &CounterClockwiseContourIntegral; &AMP;</p>"),
+       book("<p>\xE2\x89\x82\xCC\xB8\xE2\x98\x85\xE2\x9C\x93 fjord \xE2\x88\xB3 &amp;</p>")},
       {"an unknown entity", book("<p>x &bogus; y</p>"), book("<p>x &amp;bogus; y</p>")},
       {"bad character references", book("<p>a&#1;b&#xD800;c&#99999999;d&#65;</p>"), book("<p>abcdA</p>")},
       {"control characters and NULs", book(std::string("<p>a\x01" "b\x00" "c\x1F" "d</p>", 15)), book("<p>abcd</p>")},
@@ -188,6 +194,21 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
   auto noRoot = OpenFictionBook("<?xml version=\"1.0\"?>\n<FictionBook & >");
   EXPECT_FALSE(noRoot->document);
   EXPECT_FALSE(noRoot->messages.empty());
+}
+
+// The generated table must stay sorted for the binary search to find every name in it.
+TEST(WildBooks, EveryHtmlEntityNameIsFound) {
+  for (uint32_t i = 0; i < kHtmlEntityCount; ++i) {
+    const char* name = kHtmlEntityNames + kHtmlEntities[i].name;
+    uint32_t characters[2] = {};
+    ASSERT_EQ(HtmlEntity(name, std::strlen(name), characters), kHtmlEntities[i].second ? 2 : 1) << name;
+    EXPECT_EQ(characters[0], kHtmlEntities[i].first) << name;
+  }
+  uint32_t characters[2] = {};
+  EXPECT_EQ(HtmlEntity("NotEqualTild", 12, characters), 0);
+  EXPECT_EQ(HtmlEntity("nbspx", 5, characters), 0);
+  EXPECT_EQ(HtmlEntity("nbsp", 4, characters), 1);
+  EXPECT_EQ(characters[0], 0xA0u);
 }
 
 TEST(WildBooks, NoBodyShowsTheDescription) {
