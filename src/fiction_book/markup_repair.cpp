@@ -1,7 +1,9 @@
 #include "fiction_book/markup_repair.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "fiction_book/html_entities.h"
 
@@ -156,13 +158,24 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
   while (nameEnd < end && IsNameByte(static_cast<uint8_t>(s[nameEnd]))) ++nameEnd;
   const std::string name = s.substr(at + (closing ? 2 : 1), nameEnd - at - (closing ? 2 : 1));
   if (!closing) {
-    if (s[end - 2] != '/' && open_.size() < kDeepest) open_.push_back(name);
+    // HTML's line break has no end tag.
+    const bool lineBreak = name.size() == 2 && (name[0] | 0x20) == 'b' && (name[1] | 0x20) == 'r';
+    const bool empty = s[end - 2] == '/' || lineBreak;
+    const size_t scope = prefixes_.size();
+    std::string tag(s, at, nameEnd - at);
+    if (std::memchr(s.data() + at, ':', end - at)) DeclarePrefixes(s, at, nameEnd, end, &tag);
     // A raw "&" in an attribute value is mended as in text.
-    std::string tag;
-    for (size_t i = at; i < end;) {
+    for (size_t i = nameEnd; i < end;) {
       const size_t taken = s[i] == '&' ? Reference(s, i, true, &tag) : 1;
       if (s[i] != '&') tag.push_back(s[i]);
       i += taken ? taken : 1;
+    }
+    if (empty && s[end - 2] != '/') tag.insert(tag.size() - 1, "/");
+    if (!empty && open_.size() < kDeepest) {
+      open_.push_back(name);
+      scopes_.push_back(scope);
+    } else {
+      prefixes_.resize(scope);  // its declarations end with it
     }
     out->append(tag);
     return end - at;
@@ -173,10 +186,55 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
   while (open_.size() > match) {
     *out += "</" + open_.back() + ">";
     open_.pop_back();
+    scopes_.pop_back();
   }
   open_.pop_back();
+  prefixes_.resize(scopes_.back());
+  scopes_.pop_back();
   out->append(s, at, end - at);
   return end - at;
+}
+
+// Books name the root, or a link's "href", with a prefix they never declare: expat refuses
+// such a name. The prefix is declared where it is first used, for an element as the
+// FictionBook namespace and for an attribute as XLink's, which is what the book meant.
+void MarkupRepair::DeclarePrefixes(const std::string& s, size_t at, size_t nameEnd, size_t end, std::string* tag) {
+  std::vector<std::pair<std::string, bool>> used;  // with whether it names the element
+  const auto uses = [&](size_t from, size_t to, bool element) {
+    const size_t colon = s.find(':', from);
+    if (colon >= to || colon == from) return;
+    std::string prefix(s, from, colon - from);
+    if (prefix == "xml" || prefix == "xmlns") return;
+    used.emplace_back(std::move(prefix), element);
+  };
+  uses(at + 1, nameEnd, true);
+  const auto space = [&](size_t i) { return i < end && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'); };
+  for (size_t i = nameEnd;;) {
+    while (space(i)) ++i;
+    const size_t from = i;
+    while (i < end && IsNameByte(static_cast<uint8_t>(s[i]))) ++i;
+    if (i == from) break;
+    const size_t to = i;
+    while (space(i)) ++i;
+    if (i >= end || s[i] != '=') break;
+    ++i;
+    while (space(i)) ++i;
+    if (i >= end || (s[i] != '"' && s[i] != '\'')) break;
+    const size_t close = s.find(s[i], i + 1);
+    if (close >= end) break;
+    i = close + 1;
+    if (to - from > 6 && s.compare(from, 6, "xmlns:") == 0) {
+      prefixes_.emplace_back(s, from + 6, to - from - 6);
+    } else {
+      uses(from, to, false);
+    }
+  }
+  for (const auto& [prefix, element] : used) {
+    if (std::find(prefixes_.begin(), prefixes_.end(), prefix) != prefixes_.end()) continue;
+    *tag += " xmlns:" + prefix + (element ? "=\"http://www.gribuser.ru/xml/fictionbook/2.0\""
+                                          : "=\"http://www.w3.org/1999/xlink\"");
+    prefixes_.push_back(prefix);
+  }
 }
 
 size_t MarkupRepair::Reference(const std::string& s, size_t at, bool final, std::string* out) {

@@ -72,6 +72,9 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
       {"namespace of version 2.1", WithRoot("<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.1\"" + xlink)},
       {"prefixed root",
        WithRoot("<fb:FictionBook xmlns:fb=\"" + fb + "\"" + xlink, Replaced(Replaced(kBody, "<", "<fb:"), "<fb:/", "</fb:"))},
+      {"prefixed root, the prefix never declared",
+       WithRoot("<fb:FictionBook" + xlink, Replaced(Replaced(kBody, "<", "<fb:"), "<fb:/", "</fb:"))},
+      {"root prefix never declared, the rest without one", WithRoot("<fb:FictionBook" + xlink)},
       {"no namespace", WithRoot("<FictionBook" + xlink)},
       {"tags in capitals",
        WithRoot(kOpen, Replaced(Replaced(Replaced(Replaced(kBody, "p>", "P>"), "emphasis>", "EMPHASIS>"), "section",
@@ -79,6 +82,10 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
       {"misspelt XLink namespace",
        WithRoot("<FictionBook xmlns=\"" + fb + "\" xmlns:l=\"http://www.w3.org/1999/xlink/\">")},
       {"href without a namespace", Replaced(WithRoot("<FictionBook xmlns=\"" + fb + "\">"), "l:href", "href")},
+      {"href prefix never declared", Replaced(WithRoot(kOpen), "l:href", "q:href")},
+      {"href prefix declared only on an element before its use",
+       Replaced(Replaced(WithRoot(kOpen), "l:href", "q:href"), "<title>",
+                "<title xmlns:q=\"http://www.w3.org/1999/xlink\">")},
   };
   auto twin = OpenFictionBook(kWellFormed);
   ASSERT_TRUE(twin->document);
