@@ -107,6 +107,9 @@ class FictionBookParser {
   void StartParagraph(bool continuation);
   void EndParagraph(bool dropIfEmpty);
   void ResumeParagraph();
+  void LooseText(uint32_t shownLength);
+  void EndLooseParagraph(uint32_t flags);
+  void LineBreak();
   void ReserveRuns(uint32_t count);
   void SettleOwedSpace();
   void DescriptionLine(const ElementStyle& style, const char* name, const char** attributes);
@@ -176,6 +179,8 @@ class FictionBookParser {
   StyleState formatting_;
   bool paragraphOpen_ = false;
   bool continuation_ = false;  // the open paragraph goes on after an inner one ended
+  bool loose_ = false;         // the open paragraph is text outside any paragraph element
+  bool lineBroken_ = false;    // the open paragraph goes on after a line break
   int32_t paragraphDepth_ = 0;
   int32_t stylesheetDepth_ = 0;
   int32_t contentDepth_ = 0;

@@ -181,6 +181,19 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
       {"an end tag closing nothing", book("<p>One</emphasis></p>"), book("<p>One</p>")},
       {"table cells", book("<section><table><tr><th>Name</th><td>Ann</td></tr><tr><td>Age</td></tr></table></section>"),
        book("<section><p>Name</p><p>Ann</p><p>Age</p></section>")},
+      {"line breaks", book("<section><p>One<br/>two <br/> three<br/></p><p>Four</p></section>"),
+       book("<section><p>One</p><p>two</p><p>three</p><p>Four</p></section>")},
+      {"HTML line breaks", book("<section><p>One<br>two<BR>three</br></p><p>Four</p></section>"),
+       book("<section><p>One</p><p>two</p><p>three</p><p>Four</p></section>")},
+      {"two line breaks in a row", book("<section><p><emphasis>One<br/><br/>two</emphasis></p></section>"),
+       book("<section><p><emphasis>One</emphasis></p><empty-line/><p><emphasis>two</emphasis></p></section>")},
+      {"text directly in a section",
+       book("<section><title>One</title>Loose <emphasis>words</emphasis> here<p>Kept</p>More<br/>lines"
+            "<image l:href=\"#pic\"/></section>"),
+       book("<section><title><p>One</p></title><p>Loose <emphasis>words</emphasis> here</p><p>Kept</p><p>More</p>"
+            "<p>lines<image l:href=\"#pic\"/></p></section>")},
+      {"text directly in the body of a book that needs mending", book("Tom & Jerry<section><p>x</p></section>"),
+       book("<p>Tom &amp; Jerry</p><section><p>x</p></section>")},
       {"a raw ampersand near the end", book("<p>Early</p>") + "<!-- & -->",
        book("<p>Early</p>") + "<!-- & -->"},
   };
@@ -195,8 +208,9 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
     EXPECT_TRUE(binaries.Count() == 1 && binaries[0].runCount > 0) << c.defect;
   }
 
-  // Garbage with a book's start is still refused, with the parser's message.
-  auto garbage = OpenFictionBook(head + std::string(100000, '<') + "\x01\x02<</");
+  // Garbage with a book's start is still refused, with the parser's message. (In a body, raw
+  // "<" would be text of the body's own, and shown.)
+  auto garbage = OpenFictionBook(head.substr(0, head.find("<body>")) + std::string(100000, '<') + "\x01\x02<</");
   EXPECT_FALSE(garbage->document && garbage->document->ParagraphCount(0) > 1);
   auto noRoot = OpenFictionBook("<?xml version=\"1.0\"?>\n<FictionBook & >");
   EXPECT_FALSE(noRoot->document);
