@@ -1,6 +1,5 @@
 #include "fiction_book/markup_repair.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -175,7 +174,7 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
       open_.push_back(name);
       scopes_.push_back(scope);
     } else {
-      prefixes_.resize(scope);  // its declarations end with it
+      EndScope(scope);  // its declarations end with it
     }
     out->append(tag);
     return end - at;
@@ -189,15 +188,17 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
     scopes_.pop_back();
   }
   open_.pop_back();
-  prefixes_.resize(scopes_.back());
+  EndScope(scopes_.back());
   scopes_.pop_back();
   out->append(s, at, end - at);
   return end - at;
 }
 
 // Books name the root, or a link's "href", with a prefix they never declare: expat refuses
-// such a name. The prefix is declared where it is first used, for an element as the
-// FictionBook namespace and for an attribute as XLink's, which is what the book meant.
+// such a name. The prefix is declared where it is first used: for an element as the
+// FictionBook namespace, which is what the book meant; for an attribute as a namespace of its
+// own, so that it never clashes with an attribute of the same name already there (the link
+// target is then found by its local name).
 void MarkupRepair::DeclarePrefixes(const std::string& s, size_t at, size_t nameEnd, size_t end, std::string* tag) {
   std::vector<std::pair<std::string, bool>> used;  // with whether it names the element
   const auto uses = [&](size_t from, size_t to, bool element) {
@@ -224,16 +225,29 @@ void MarkupRepair::DeclarePrefixes(const std::string& s, size_t at, size_t nameE
     if (close >= end) break;
     i = close + 1;
     if (to - from > 6 && s.compare(from, 6, "xmlns:") == 0) {
-      prefixes_.emplace_back(s, from + 6, to - from - 6);
+      Declare(std::string(s, from + 6, to - from - 6));
     } else {
       uses(from, to, false);
     }
   }
   for (const auto& [prefix, element] : used) {
-    if (std::find(prefixes_.begin(), prefixes_.end(), prefix) != prefixes_.end()) continue;
-    *tag += " xmlns:" + prefix + (element ? "=\"http://www.gribuser.ru/xml/fictionbook/2.0\""
-                                          : "=\"http://www.w3.org/1999/xlink\"");
-    prefixes_.push_back(prefix);
+    if (declared_.count(prefix)) continue;
+    *tag += " xmlns:" + prefix + "=\"" +
+            (element ? std::string("http://www.gribuser.ru/xml/fictionbook/2.0") : "urn:x-undeclared:" + prefix) +
+            "\"";
+    Declare(prefix);
+  }
+}
+
+void MarkupRepair::Declare(std::string prefix) {
+  ++declared_[prefix];
+  prefixes_.push_back(std::move(prefix));
+}
+
+void MarkupRepair::EndScope(size_t scope) {
+  for (; prefixes_.size() > scope; prefixes_.pop_back()) {
+    const auto found = declared_.find(prefixes_.back());
+    if (--found->second == 0) declared_.erase(found);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvo {
@@ -24,12 +25,15 @@ class MarkupRepair {
   size_t Tag(const std::string& s, size_t at, size_t end, std::string* out);
   size_t Reference(const std::string& s, size_t at, bool final, std::string* out);
   void DeclarePrefixes(const std::string& s, size_t at, size_t nameEnd, size_t end, std::string* tag);
+  void Declare(std::string prefix);
+  void EndScope(size_t scope);
 
   bool utf8_;
   std::string held_;
   std::vector<std::string> open_;
-  std::vector<std::string> prefixes_;  // the namespace prefixes declared where the repair stands
-  std::vector<size_t> scopes_;         // for each open element, how many were declared outside it
+  std::vector<std::string> prefixes_;  // the namespace prefixes declared where the repair stands, outermost first
+  std::unordered_map<std::string, uint32_t> declared_;  // and how often each
+  std::vector<size_t> scopes_;  // for each open element, how many were declared outside it
 };
 
 // The characters an HTML entity name stands for (one or two, written to `characters`); 0 for

@@ -83,6 +83,8 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
        WithRoot("<FictionBook xmlns=\"" + fb + "\" xmlns:l=\"http://www.w3.org/1999/xlink/\">")},
       {"href without a namespace", Replaced(WithRoot("<FictionBook xmlns=\"" + fb + "\">"), "l:href", "href")},
       {"href prefix never declared", Replaced(WithRoot(kOpen), "l:href", "q:href")},
+      {"a second href, its prefix never declared",
+       Replaced(WithRoot(kOpen), "<a l:href=\"#n1\"", "<a q:href=\"#elsewhere\" l:href=\"#n1\"")},
       {"href prefix declared only on an element before its use",
        Replaced(Replaced(WithRoot(kOpen), "l:href", "q:href"), "<title>",
                 "<title xmlns:q=\"http://www.w3.org/1999/xlink\">")},
