@@ -264,6 +264,7 @@ size_t MarkupRepair::Reference(const std::string& s, size_t at, bool final, std:
                   : IsNameByte(static_cast<uint8_t>(s[end]))))
     ++end;
   if (end == s.size() && !final && end - at < kLongestReference) return 0;
+  if (end == s.size() && end - at < kLongestReference) return end - at;  // a file cut in a reference
   if (end == first || end == s.size() || s[end] != ';') {
     out->append("&amp;");
     return 1;

@@ -132,6 +132,8 @@ TEST(WildBooks, CutShortOrFollowedByGarbage) {
       {"cut in an end tag", head + "graph</emph", head + "graph</emphasis></p></body></FictionBook>"},
       {"cut in a character", head + "graph \xD0", head + "graph </emphasis></p></body></FictionBook>"},
       {"cut in a reference", head + "graph &am", head + "graph </emphasis></p></body></FictionBook>"},
+      {"cut in a reference, in a book that needs mending", head + "graph &mdash; &am",
+       head + "graph \xE2\x80\x94 </emphasis></p></body></FictionBook>"},
       {"cut in a CDATA section", head + "graph <![CDATA[more",
        head + "graph <![CDATA[more]]></emphasis></p></body></FictionBook>"},
       {"cut after a whole picture", Replaced(kWellFormed, "</FictionBook>", picture.substr(0, 20)), kWellFormed},
