@@ -481,6 +481,7 @@ void FictionBookParser::LooseText(uint32_t shownLength) {
   if (paragraphOpen_ || shownLength == 0 || contentDepth_ == 0 || inBinary_ || stylesheetDepth_ > 0) return;
   StartParagraph(false);
   loose_ = true;
+  if (linkTarget_) linkStart_ = 0;  // the paragraph begins inside a link
 }
 
 void FictionBookParser::EndLooseParagraph(uint32_t flags) {

@@ -202,9 +202,9 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
 void MarkupRepair::DeclarePrefixes(const std::string& s, size_t at, size_t nameEnd, size_t end, std::string* tag) {
   std::vector<std::pair<std::string, bool>> used;  // with whether it names the element
   const auto uses = [&](size_t from, size_t to, bool element) {
-    const size_t colon = s.find(':', from);
-    if (colon >= to || colon == from) return;
-    std::string prefix(s, from, colon - from);
+    const void* colon = std::memchr(s.data() + from, ':', to - from);
+    if (!colon || colon == s.data() + from) return;
+    std::string prefix(s.data() + from, static_cast<const char*>(colon));
     if (prefix == "xml" || prefix == "xmlns") return;
     used.emplace_back(std::move(prefix), element);
   };

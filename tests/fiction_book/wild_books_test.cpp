@@ -22,7 +22,7 @@ using testing::OpenFictionBook;
 using testing::TempDir;
 
 // What a reader sees of a book: every part's name and paragraphs, and the targets of each
-// paragraph's links and pictures.
+// paragraph's links and pictures, with the characters each link covers.
 std::vector<std::string> Shown(const testing::OpenedBook& book) {
   std::vector<std::string> shown;
   Document& d = *book.document;
@@ -31,7 +31,10 @@ std::vector<std::string> Shown(const testing::OpenedBook& book) {
     for (int32_t i = 0; i < d.ParagraphCount(part); ++i) {
       Paragraph p = d.GetParagraph(part, i);
       std::string line = ToUtf8(std::u16string(p.text.Data(), p.length));
-      for (uint32_t r = 0; r < p.refs.Count(); ++r) line += " -> " + ToUtf8(p.refs[r].target);
+      for (uint32_t r = 0; r < p.refs.Count(); ++r) {
+        const Reference& ref = p.refs[r];
+        line += " " + std::to_string(ref.start) + "+" + std::to_string(ref.length) + " -> " + ToUtf8(ref.target);
+      }
       shown.push_back(line);
     }
   }
@@ -196,6 +199,9 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
             "<image l:href=\"#pic\"/></section>"),
        book("<section><title><p>One</p></title><p>Loose <emphasis>words</emphasis> here</p><p>Kept</p><p>More</p>"
             "<p>lines<image l:href=\"#pic\"/></p></section>")},
+      {"text directly in a section, a link first",
+       book("<section><p>Before</p><a l:href=\"#n1\">A note</a> first</section>"),
+       book("<section><p>Before</p><p><a l:href=\"#n1\">A note</a> first</p></section>")},
       {"text directly in the body of a book that needs mending", book("Tom & Jerry<section><p>x</p></section>"),
        book("<p>Tom &amp; Jerry</p><section><p>x</p></section>")},
       {"a raw ampersand near the end", book("<p>Early</p>") + "<!-- & -->",
