@@ -494,9 +494,17 @@ void FictionBookParser::LineBreak() {
   // A new line of the same paragraph: the paragraph goes on in a record of its own, without
   // the first line's indent. Two breaks in a row leave an empty line between.
   if (!paragraphOpen_) return;
+  LinkPiece(charCount_ - (trailingSpace_ ? 1 : 0));  // a link goes on in the next line
   EndParagraph(false);
   StartParagraph(true);
   lineBroken_ = true;
+}
+
+void FictionBookParser::LinkPiece(int32_t end) {
+  // The part of the open link that lies in the open paragraph, up to `end`.
+  if (!linkTarget_ || !paragraphOpen_ || tables_->links.Count() - firstLink_ >= ParagraphRecord::kMaxCount) return;
+  const int32_t start = linkStart_ < 0 ? 0 : linkStart_ > end ? end : linkStart_;
+  tables_->links.Append(LinkRecord{start, end - start, linkTarget_});
 }
 
 void FictionBookParser::ResumeParagraph() {
@@ -719,10 +727,7 @@ void FictionBookParser::End(const char* name) {
   if ((flags & style::kStylesheet) && stylesheetDepth_ > 0) --stylesheetDepth_;
   if (flags & style::kFormatted) formatting_.Pop();
   if (flags & style::kLink) {
-    if (linkTarget_ && paragraphOpen_ && tables_->links.Count() - firstLink_ < ParagraphRecord::kMaxCount) {
-      const int32_t start = linkStart_ < 0 ? 0 : linkStart_ > charCount_ ? charCount_ : linkStart_;
-      tables_->links.Append(LinkRecord{start, charCount_ - start, linkTarget_});
-    }
+    LinkPiece(charCount_);
     linkTarget_ = nullptr;
     formatting_.Pop();
   }

@@ -110,6 +110,7 @@ class FictionBookParser {
   void LooseText(uint32_t shownLength);
   void EndLooseParagraph(uint32_t flags);
   void LineBreak();
+  void LinkPiece(int32_t end);
   void ReserveRuns(uint32_t count);
   void SettleOwedSpace();
   void DescriptionLine(const ElementStyle& style, const char* name, const char** attributes);

@@ -192,6 +192,8 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
        book("<section><p>One</p><p>two</p><p>three</p><p>Four</p></section>")},
       {"HTML line breaks", book("<section><p>One<br>two<BR>three</br></p><p>Four</p></section>"),
        book("<section><p>One</p><p>two</p><p>three</p><p>Four</p></section>")},
+      {"a line break in a link", book("<section><p>See <a l:href=\"#n1\">one <br/> two</a></p></section>"),
+       book("<section><p>See <a l:href=\"#n1\">one</a></p><p><a l:href=\"#n1\">two</a></p></section>")},
       {"two line breaks in a row", book("<section><p><emphasis>One<br/><br/>two</emphasis></p></section>"),
        book("<section><p><emphasis>One</emphasis></p><empty-line/><p><emphasis>two</emphasis></p></section>")},
       {"text directly in a section",
