@@ -14,6 +14,9 @@ constexpr size_t kLongestItem = 1 << 20;
 constexpr size_t kLongestReference = 40;
 // Beyond this depth expat's own limit refuses the book anyway.
 constexpr size_t kDeepest = 10001;
+// Namespace prefixes kept in mind at once: books declare two or three; a file that declares
+// more is garbage, whose memory must not grow with it.
+constexpr size_t kMostPrefixes = 4096;
 
 bool IsXmlCharacter(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -240,6 +243,7 @@ void MarkupRepair::DeclarePrefixes(const std::string& s, size_t at, size_t nameE
 }
 
 void MarkupRepair::Declare(std::string prefix) {
+  if (prefixes_.size() >= kMostPrefixes) return;
   ++declared_[prefix];
   prefixes_.push_back(std::move(prefix));
 }
