@@ -43,16 +43,18 @@ class FictionBookParser {
   // Memory and read failures raise their exceptions.
   // With `repairing`, the bytes pass through a MarkupRepair first (for a book the strict parse refused).
   bool Parse(int32_t encoding, int32_t* encodingUsed, bool repairing = false);
-  // Whether reading again through the repair may show more than this parse did: a root with
-  // a prefix it never declares is refused before it is seen.
-  bool Repairable() const {
-    return (rootSeen_ || (parser_ && XML_GetErrorCode(parser_) == XML_ERROR_UNBOUND_PREFIX)) && !tooDeep_ &&
-           !entitiesDeclared_ && !repairing_;
-  }
+  // Whether reading again through the repair may show more than this parse did.
+  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairing_; }
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
   int32_t RetryEncoding() const { return retryEncoding_; }
+  // After a failed parse: whether the root itself was refused for a prefix the book never
+  // declares, which reading again through the repair mends too.
+  bool RootPrefixUndeclared() const {
+    return !rootSeen_ && parser_ && XML_GetErrorCode(parser_) == XML_ERROR_UNBOUND_PREFIX && !entitiesDeclared_ &&
+           !repairing_;
+  }
 
  private:
   // One piece of character data as the paragraph logic sees it.
