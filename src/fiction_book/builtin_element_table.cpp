@@ -33,6 +33,7 @@ Annotation     *  * * * 4 * *  *  * ricf  annotation
 History        *  * * * * * *  *  * ric   history
 Binary         *  * * * * * *  *  * b     binary
 Image          *  * * * * * *  *  * g     image
+Line_break     *  * * * * * *  *  * n     br
 Stylesheet     *  * * * * * *  *  * v     stylesheet
 )";
 

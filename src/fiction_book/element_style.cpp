@@ -7,7 +7,7 @@
 
 namespace korvo {
 
-const char kStyleFlagLetters[] = "apofestcdlqxrivbg";
+const char kStyleFlagLetters[] = "apofestcdlqxrivbgn";
 const char16_t kFictionBookNamespace[] = u"http://www.gribuser.ru/xml/fictionbook/2.0";
 
 namespace {

@@ -35,8 +35,11 @@ constexpr uint32_t kDescItem = 1u << 13;      // i: a description item
 constexpr uint32_t kStylesheet = 1u << 14;    // v: a stylesheet
 constexpr uint32_t kBinary = 1u << 15;        // b: an embedded picture in Base64
 constexpr uint32_t kPicture = 1u << 16;       // g: a picture reference
+constexpr uint32_t kLineBreak = 1u << 17;     // n: the text after it starts a new line
+// What an element with only these does stays inside the line of text it stands in.
+constexpr uint32_t kInline = kFormatted | kSpaceAfter | kLink | kStyleRef | kPicture | kLineBreak;
 }  // namespace style
-extern const char kStyleFlagLetters[];  // "apofestcdlqxrivbg"
+extern const char kStyleFlagLetters[];  // "apofestcdlqxrivbgn"
 
 // The FictionBook 2.0 namespace, and the separator the XML parser puts before local names.
 extern const char16_t kFictionBookNamespace[];

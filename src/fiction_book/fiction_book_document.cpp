@@ -82,7 +82,7 @@ bool FictionBookDocument::Load(int32_t encoding, std::u16string* message, bool r
     this->encoding = used;
     if (!loaded) *message = parser.Message();
     if (!loaded) retryEncoding_ = parser.RetryEncoding();
-    if (!loaded) repairable_ = parser.Repairable();
+    if (!loaded) repairable_ = parser.Repairable() || parser.RootPrefixUndeclared();
   }
   progress = nullptr;
   record = nullptr;

@@ -441,6 +441,8 @@ void FictionBookParser::StartParagraph(bool continuation) {
   runFlags_ &= ~(run::kSpaceBefore | run::kSpaceAfter);
   paragraphOpen_ = true;
   continuation_ = continuation;
+  lineBroken_ = false;
+  if (!continuation) loose_ = false;
   firstRun_ = tables_->runs.Count();
   firstLink_ = tables_->links.Count();
   paragraphRuns_ = 0;
@@ -467,9 +469,42 @@ void FictionBookParser::EndParagraph(bool dropIfEmpty) {
   }
   tables_->paragraphs.Append(ParagraphRecord::Text(
       firstRun_, runCount & ParagraphRecord::kMaxCount, partOffset_, firstLink_, linkCount & ParagraphRecord::kMaxCount,
-      ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent, formatting_.firstIndent),
+      ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent,
+                                   lineBroken_ ? 0 : formatting_.firstIndent),
       static_cast<uint8_t>(formatting_.align & 0x07)));
   partOffset_ += static_cast<uint32_t>(charCount_);
+}
+
+void FictionBookParser::LooseText(uint32_t shownLength) {
+  // Text a book puts straight into a section or a body, outside any paragraph, is shown as one,
+  // up to the next element that is not part of a line of text.
+  if (paragraphOpen_ || shownLength == 0 || contentDepth_ == 0 || inBinary_ || stylesheetDepth_ > 0) return;
+  StartParagraph(false);
+  loose_ = true;
+  if (linkTarget_) linkStart_ = 0;  // the paragraph begins inside a link
+}
+
+void FictionBookParser::EndLooseParagraph(uint32_t flags) {
+  if (!loose_ || (flags & ~style::kInline) == 0) return;
+  EndParagraph(true);
+  loose_ = false;
+}
+
+void FictionBookParser::LineBreak() {
+  // A new line of the same paragraph: the paragraph goes on in a record of its own, without
+  // the first line's indent. Two breaks in a row leave an empty line between.
+  if (!paragraphOpen_) return;
+  LinkPiece(charCount_ - (trailingSpace_ ? 1 : 0));  // a link goes on in the next line
+  EndParagraph(false);
+  StartParagraph(true);
+  lineBroken_ = true;
+}
+
+void FictionBookParser::LinkPiece(int32_t end) {
+  // The part of the open link that lies in the open paragraph, up to `end`.
+  if (!linkTarget_ || !paragraphOpen_ || tables_->links.Count() - firstLink_ >= ParagraphRecord::kMaxCount) return;
+  const int32_t start = linkStart_ < 0 ? 0 : linkStart_ > end ? end : linkStart_;
+  tables_->links.Append(LinkRecord{start, end - start, linkTarget_});
 }
 
 void FictionBookParser::ResumeParagraph() {
@@ -602,6 +637,7 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   openStyles_.push_back(&style);  // the end tag finds it here
   const uint32_t flags = style.flags;
   if (flags == 0) return;  // unknown elements only hold text
+  EndLooseParagraph(flags);
 
   if (flags & style::kBody) {
     if (tables_->parts.empty()) AppendEmpty();  // it ends the description
@@ -666,6 +702,7 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
     }
   }
   if (flags & style::kPicture) Picture(Href(attributes));
+  if (flags & style::kLineBreak) LineBreak();
   ResumeParagraph();
 }
 
@@ -680,6 +717,7 @@ void FictionBookParser::End(const char* name) {
   const ElementStyle& style = open ? *open : Style(name);
   const uint32_t flags = style.flags;
   if (flags == 0) return;
+  EndLooseParagraph(flags);
 
   if (contentDepth_ > 0 && (flags & style::kParagraph) && paragraphDepth_ > 0) {
     EndParagraph(continuation_);
@@ -689,10 +727,7 @@ void FictionBookParser::End(const char* name) {
   if ((flags & style::kStylesheet) && stylesheetDepth_ > 0) --stylesheetDepth_;
   if (flags & style::kFormatted) formatting_.Pop();
   if (flags & style::kLink) {
-    if (linkTarget_ && paragraphOpen_ && tables_->links.Count() - firstLink_ < ParagraphRecord::kMaxCount) {
-      const int32_t start = linkStart_ < 0 ? 0 : linkStart_ > charCount_ ? charCount_ : linkStart_;
-      tables_->links.Append(LinkRecord{start, charCount_ - start, linkTarget_});
-    }
+    LinkPiece(charCount_);
     linkTarget_ = nullptr;
     formatting_.Pop();
   }
@@ -822,8 +857,17 @@ void FictionBookParser::BinaryRange(uint64_t start, uint64_t end) {
 
 void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
   if (inBinary_) BinaryRange(start, end);
-  if (!paragraphOpen_ && stylesheetDepth_ == 0) return;  // text outside paragraphs is dropped
+  const bool outside = !paragraphOpen_ && stylesheetDepth_ == 0;
+  if (outside && contentDepth_ == 0) return;  // text outside paragraphs and content is dropped
   const uint8_t* bytes = GapBytes(start, end);
+  if (outside) {
+    // White space between paragraphs is all that most such gaps hold.
+    uint64_t i = 0;
+    while (i < end - start && (bytes[i] == ' ' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == '\t' ||
+                               bytes[i] == 0))
+      ++i;
+    if (i == end - start) return;
+  }
   ContentSplitter splitter(*text_, bytes, static_cast<uint32_t>(end - start), (runFlags_ & run::kCdata) != 0);
   ContentPiece piece;
   while (splitter.Next(&piece)) {
@@ -841,6 +885,7 @@ void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
       t.characterCount = piece.characterCount;
       t.shown = MeasureShown<SoftHyphens::kCounted>(piece.characters, piece.characterCount);
     }
+    LooseText(t.shown.length);
     if (paragraphOpen_) ParagraphText(t);
     if (stylesheetDepth_ > 0) {
       if (t.characters) {
@@ -856,6 +901,8 @@ void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
 
 void FictionBookParser::Text(const char* text, int length) {
   if (length <= 0) return;
+  if (!paragraphOpen_ && contentDepth_ > 0)
+    LooseText(MeasureUtf8(reinterpret_cast<const uint8_t*>(text), static_cast<uint32_t>(length)).length);
   if (paragraphOpen_) {
     TextPiece t;
     t.bytes = reinterpret_cast<const uint8_t*>(text);

@@ -49,6 +49,12 @@ class FictionBookParser {
   const std::u16string& Message() const { return message_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
   int32_t RetryEncoding() const { return retryEncoding_; }
+  // After a failed parse: whether the root itself was refused for a prefix the book never
+  // declares, which reading again through the repair mends too.
+  bool RootPrefixUndeclared() const {
+    return !rootSeen_ && parser_ && XML_GetErrorCode(parser_) == XML_ERROR_UNBOUND_PREFIX && !entitiesDeclared_ &&
+           !repairing_;
+  }
 
  private:
   // One piece of character data as the paragraph logic sees it.
@@ -103,6 +109,10 @@ class FictionBookParser {
   void StartParagraph(bool continuation);
   void EndParagraph(bool dropIfEmpty);
   void ResumeParagraph();
+  void LooseText(uint32_t shownLength);
+  void EndLooseParagraph(uint32_t flags);
+  void LineBreak();
+  void LinkPiece(int32_t end);
   void ReserveRuns(uint32_t count);
   void SettleOwedSpace();
   void DescriptionLine(const ElementStyle& style, const char* name, const char** attributes);
@@ -172,6 +182,8 @@ class FictionBookParser {
   StyleState formatting_;
   bool paragraphOpen_ = false;
   bool continuation_ = false;  // the open paragraph goes on after an inner one ended
+  bool loose_ = false;         // the open paragraph is text outside any paragraph element
+  bool lineBroken_ = false;    // the open paragraph goes on after a line break
   int32_t paragraphDepth_ = 0;
   int32_t stylesheetDepth_ = 0;
   int32_t contentDepth_ = 0;

@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
+
+#include "fiction_book/html_entities.h"
 
 namespace korvo {
 namespace {
@@ -11,58 +14,9 @@ constexpr size_t kLongestItem = 1 << 20;
 constexpr size_t kLongestReference = 40;
 // Beyond this depth expat's own limit refuses the book anyway.
 constexpr size_t kDeepest = 10001;
-
-struct Entity {
-  const char* name;
-  uint16_t character;
-};
-
-// The HTML 4 entity set, sorted by name for the binary search.
-const Entity kEntities[] = {
-    {"AElig", 198},   {"Aacute", 193},  {"Acirc", 194},   {"Agrave", 192},  {"Alpha", 913},   {"Aring", 197},
-    {"Atilde", 195},  {"Auml", 196},    {"Beta", 914},    {"Ccedil", 199},  {"Chi", 935},     {"Dagger", 8225},
-    {"Delta", 916},   {"ETH", 208},     {"Eacute", 201},  {"Ecirc", 202},   {"Egrave", 200},  {"Epsilon", 917},
-    {"Eta", 919},     {"Euml", 203},    {"Gamma", 915},   {"Iacute", 205},  {"Icirc", 206},   {"Igrave", 204},
-    {"Iota", 921},    {"Iuml", 207},    {"Kappa", 922},   {"Lambda", 923},  {"Mu", 924},      {"Ntilde", 209},
-    {"Nu", 925},      {"OElig", 338},   {"Oacute", 211},  {"Ocirc", 212},   {"Ograve", 210},  {"Omega", 937},
-    {"Omicron", 927}, {"Oslash", 216},  {"Otilde", 213},  {"Ouml", 214},    {"Phi", 934},     {"Pi", 928},
-    {"Prime", 8243},  {"Psi", 936},     {"Rho", 929},     {"Scaron", 352},  {"Sigma", 931},   {"THORN", 222},
-    {"Tau", 932},     {"Theta", 920},   {"Uacute", 218},  {"Ucirc", 219},   {"Ugrave", 217},  {"Upsilon", 933},
-    {"Uuml", 220},    {"Xi", 926},      {"Yacute", 221},  {"Yuml", 376},    {"Zeta", 918},    {"aacute", 225},
-    {"acirc", 226},   {"acute", 180},   {"aelig", 230},   {"agrave", 224},  {"alefsym", 8501}, {"alpha", 945},
-    {"amp", 38},      {"and", 8743},    {"ang", 8736},    {"apos", 39},     {"aring", 229},   {"asymp", 8776},
-    {"atilde", 227},  {"auml", 228},    {"bdquo", 8222},  {"beta", 946},    {"brvbar", 166},  {"bull", 8226},
-    {"cap", 8745},    {"ccedil", 231},  {"cedil", 184},   {"cent", 162},    {"chi", 967},     {"circ", 710},
-    {"clubs", 9827},  {"cong", 8773},   {"copy", 169},    {"crarr", 8629},  {"cup", 8746},    {"curren", 164},
-    {"dArr", 8659},   {"dagger", 8224}, {"darr", 8595},   {"deg", 176},     {"delta", 948},   {"diams", 9830},
-    {"divide", 247},  {"eacute", 233},  {"ecirc", 234},   {"egrave", 232},  {"empty", 8709},  {"emsp", 8195},
-    {"ensp", 8194},   {"epsilon", 949}, {"equiv", 8801},  {"eta", 951},     {"eth", 240},     {"euml", 235},
-    {"euro", 8364},   {"exist", 8707},  {"fnof", 402},    {"forall", 8704}, {"frac12", 189},  {"frac14", 188},
-    {"frac34", 190},  {"frasl", 8260},  {"gamma", 947},   {"ge", 8805},     {"gt", 62},       {"hArr", 8660},
-    {"harr", 8596},   {"hearts", 9829}, {"hellip", 8230}, {"iacute", 237},  {"icirc", 238},   {"iexcl", 161},
-    {"igrave", 236},  {"image", 8465},  {"infin", 8734},  {"int", 8747},    {"iota", 953},    {"iquest", 191},
-    {"isin", 8712},   {"iuml", 239},    {"kappa", 954},   {"lArr", 8656},   {"lambda", 955},  {"lang", 9001},
-    {"laquo", 171},   {"larr", 8592},   {"lceil", 8968},  {"ldquo", 8220},  {"le", 8804},     {"lfloor", 8970},
-    {"lowast", 8727}, {"loz", 9674},    {"lrm", 8206},    {"lsaquo", 8249}, {"lsquo", 8216},  {"lt", 60},
-    {"macr", 175},    {"mdash", 8212},  {"micro", 181},   {"middot", 183},  {"minus", 8722},  {"mu", 956},
-    {"nabla", 8711},  {"nbsp", 160},    {"ndash", 8211},  {"ne", 8800},     {"ni", 8715},     {"not", 172},
-    {"notin", 8713},  {"nsub", 8836},   {"ntilde", 241},  {"nu", 957},      {"oacute", 243},  {"ocirc", 244},
-    {"oelig", 339},   {"ograve", 242},  {"oline", 8254},  {"omega", 969},   {"omicron", 959}, {"oplus", 8853},
-    {"or", 8744},     {"ordf", 170},    {"ordm", 186},    {"oslash", 248},  {"otilde", 245},  {"otimes", 8855},
-    {"ouml", 246},    {"para", 182},    {"part", 8706},   {"permil", 8240}, {"perp", 8869},   {"phi", 966},
-    {"pi", 960},      {"piv", 982},     {"plusmn", 177},  {"pound", 163},   {"prime", 8242},  {"prod", 8719},
-    {"prop", 8733},   {"psi", 968},     {"quot", 34},     {"rArr", 8658},   {"radic", 8730},  {"rang", 9002},
-    {"raquo", 187},   {"rarr", 8594},   {"rceil", 8969},  {"rdquo", 8221},  {"real", 8476},   {"reg", 174},
-    {"rfloor", 8971}, {"rho", 961},     {"rlm", 8207},    {"rsaquo", 8250}, {"rsquo", 8217},  {"sbquo", 8218},
-    {"scaron", 353},  {"sdot", 8901},   {"sect", 167},    {"shy", 173},     {"sigma", 963},   {"sigmaf", 962},
-    {"sim", 8764},    {"spades", 9824}, {"sub", 8834},    {"sube", 8838},   {"sum", 8721},    {"sup", 8835},
-    {"sup1", 185},    {"sup2", 178},    {"sup3", 179},    {"supe", 8839},   {"szlig", 223},   {"tau", 964},
-    {"there4", 8756}, {"theta", 952},   {"thetasym", 977}, {"thinsp", 8201}, {"thorn", 254},  {"tilde", 732},
-    {"times", 215},   {"trade", 8482},  {"uArr", 8657},   {"uacute", 250},  {"uarr", 8593},   {"ucirc", 251},
-    {"ugrave", 249},  {"uml", 168},     {"upsih", 978},   {"upsilon", 965}, {"uuml", 252},    {"weierp", 8472},
-    {"xi", 958},      {"yacute", 253},  {"yen", 165},     {"yuml", 255},    {"zeta", 950},    {"zwj", 8205},
-    {"zwnj", 8204},
-};
+// Namespace prefixes kept in mind at once: books declare two or three; a file that declares
+// more is garbage, whose memory must not grow with it.
+constexpr size_t kMostPrefixes = 4096;
 
 bool IsXmlCharacter(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -94,13 +48,19 @@ size_t Find(const std::string& s, size_t from, const char* what) {
 
 }  // namespace
 
-uint32_t HtmlEntity(const char* name, size_t length) {
-  size_t low = 0, high = sizeof kEntities / sizeof kEntities[0];
+int HtmlEntity(const char* name, size_t length, uint32_t characters[2]) {
+  size_t low = 0, high = kHtmlEntityCount;
   while (low < high) {
     const size_t middle = (low + high) / 2;
-    const int order = std::strncmp(kEntities[middle].name, name, length);
-    if (order == 0 && kEntities[middle].name[length] == 0) return kEntities[middle].character;
-    if (order < 0 || (order == 0 && kEntities[middle].name[length] == 0)) {
+    const char* entry = kHtmlEntityNames + kHtmlEntities[middle].name;
+    int order = std::strncmp(entry, name, length);
+    if (order == 0 && entry[length] != 0) order = 1;  // a longer name sorts after
+    if (order == 0) {
+      characters[0] = kHtmlEntities[middle].first;
+      characters[1] = kHtmlEntities[middle].second;
+      return characters[1] ? 2 : 1;
+    }
+    if (order < 0) {
       low = middle + 1;
     } else {
       high = middle;
@@ -200,13 +160,24 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
   while (nameEnd < end && IsNameByte(static_cast<uint8_t>(s[nameEnd]))) ++nameEnd;
   const std::string name = s.substr(at + (closing ? 2 : 1), nameEnd - at - (closing ? 2 : 1));
   if (!closing) {
-    if (s[end - 2] != '/' && open_.size() < kDeepest) open_.push_back(name);
+    // HTML's line break has no end tag.
+    const bool lineBreak = name.size() == 2 && (name[0] | 0x20) == 'b' && (name[1] | 0x20) == 'r';
+    const bool empty = s[end - 2] == '/' || lineBreak;
+    const size_t scope = prefixes_.size();
+    std::string tag(s, at, nameEnd - at);
+    if (std::memchr(s.data() + at, ':', end - at)) DeclarePrefixes(s, at, nameEnd, end, &tag);
     // A raw "&" in an attribute value is mended as in text.
-    std::string tag;
-    for (size_t i = at; i < end;) {
+    for (size_t i = nameEnd; i < end;) {
       const size_t taken = s[i] == '&' ? Reference(s, i, true, &tag) : 1;
       if (s[i] != '&') tag.push_back(s[i]);
       i += taken ? taken : 1;
+    }
+    if (empty && s[end - 2] != '/') tag.insert(tag.size() - 1, "/");
+    if (!empty && open_.size() < kDeepest) {
+      open_.push_back(name);
+      scopes_.push_back(scope);
+    } else {
+      EndScope(scope);  // its declarations end with it
     }
     out->append(tag);
     return end - at;
@@ -217,10 +188,71 @@ size_t MarkupRepair::Tag(const std::string& s, size_t at, size_t end, std::strin
   while (open_.size() > match) {
     *out += "</" + open_.back() + ">";
     open_.pop_back();
+    scopes_.pop_back();
   }
   open_.pop_back();
+  EndScope(scopes_.back());
+  scopes_.pop_back();
   out->append(s, at, end - at);
   return end - at;
+}
+
+// Books name the root, or a link's "href", with a prefix they never declare: expat refuses
+// such a name. The prefix is declared where it is first used: for an element as the
+// FictionBook namespace, which is what the book meant; for an attribute as a namespace of its
+// own, so that it never clashes with an attribute of the same name already there (the link
+// target is then found by its local name).
+void MarkupRepair::DeclarePrefixes(const std::string& s, size_t at, size_t nameEnd, size_t end, std::string* tag) {
+  std::vector<std::pair<std::string, bool>> used;  // with whether it names the element
+  const auto uses = [&](size_t from, size_t to, bool element) {
+    const void* colon = std::memchr(s.data() + from, ':', to - from);
+    if (!colon || colon == s.data() + from) return;
+    std::string prefix(s.data() + from, static_cast<const char*>(colon));
+    if (prefix == "xml" || prefix == "xmlns") return;
+    used.emplace_back(std::move(prefix), element);
+  };
+  uses(at + 1, nameEnd, true);
+  const auto space = [&](size_t i) { return i < end && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n'); };
+  for (size_t i = nameEnd;;) {
+    while (space(i)) ++i;
+    const size_t from = i;
+    while (i < end && IsNameByte(static_cast<uint8_t>(s[i]))) ++i;
+    if (i == from) break;
+    const size_t to = i;
+    while (space(i)) ++i;
+    if (i >= end || s[i] != '=') break;
+    ++i;
+    while (space(i)) ++i;
+    if (i >= end || (s[i] != '"' && s[i] != '\'')) break;
+    const size_t close = s.find(s[i], i + 1);
+    if (close >= end) break;
+    i = close + 1;
+    if (to - from > 6 && s.compare(from, 6, "xmlns:") == 0) {
+      Declare(std::string(s, from + 6, to - from - 6));
+    } else {
+      uses(from, to, false);
+    }
+  }
+  for (const auto& [prefix, element] : used) {
+    if (declared_.count(prefix)) continue;
+    *tag += " xmlns:" + prefix + "=\"" +
+            (element ? std::string("http://www.gribuser.ru/xml/fictionbook/2.0") : "urn:x-undeclared:" + prefix) +
+            "\"";
+    Declare(prefix);
+  }
+}
+
+void MarkupRepair::Declare(std::string prefix) {
+  if (prefixes_.size() >= kMostPrefixes) return;
+  ++declared_[prefix];
+  prefixes_.push_back(std::move(prefix));
+}
+
+void MarkupRepair::EndScope(size_t scope) {
+  for (; prefixes_.size() > scope; prefixes_.pop_back()) {
+    const auto found = declared_.find(prefixes_.back());
+    if (--found->second == 0) declared_.erase(found);
+  }
 }
 
 size_t MarkupRepair::Reference(const std::string& s, size_t at, bool final, std::string* out) {
@@ -236,6 +268,7 @@ size_t MarkupRepair::Reference(const std::string& s, size_t at, bool final, std:
                   : IsNameByte(static_cast<uint8_t>(s[end]))))
     ++end;
   if (end == s.size() && !final && end - at < kLongestReference) return 0;
+  if (end == s.size() && end - at < kLongestReference) return end - at;  // a file cut in a reference
   if (end == first || end == s.size() || s[end] != ';') {
     out->append("&amp;");
     return 1;
@@ -253,8 +286,8 @@ size_t MarkupRepair::Reference(const std::string& s, size_t at, bool final, std:
   const std::string name = s.substr(first, end - first);
   if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") {
     out->append(s, at, end + 1 - at);
-  } else if (const uint32_t character = HtmlEntity(name.data(), name.size())) {
-    *out += "&#" + std::to_string(character) + ";";
+  } else if (uint32_t characters[2]; const int count = HtmlEntity(name.data(), name.size(), characters)) {
+    for (int i = 0; i < count; ++i) *out += "&#" + std::to_string(characters[i]) + ";";
   } else {
     out->append("&amp;");
     return 1;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvo {
@@ -10,7 +11,8 @@ namespace korvo {
 // a raw "&" is escaped, HTML entity names become character references, a reference to no
 // character is dropped, control characters go and (in UTF-8) bytes that are no character become
 // U+FFFD; an end tag closes the elements opened after its own, and one that closes nothing is
-// dropped. Markup may be split across blocks: what is not yet complete waits for the next one.
+// dropped; "<br>" is an empty element, and a namespace prefix never declared is declared
+// where it is used. Markup may be split across blocks: what is not yet complete waits for the next one.
 class MarkupRepair {
  public:
   explicit MarkupRepair(bool utf8) : utf8_(utf8) {}
@@ -22,13 +24,20 @@ class MarkupRepair {
   size_t Item(const std::string& s, size_t at, bool final, std::string* out);
   size_t Tag(const std::string& s, size_t at, size_t end, std::string* out);
   size_t Reference(const std::string& s, size_t at, bool final, std::string* out);
+  void DeclarePrefixes(const std::string& s, size_t at, size_t nameEnd, size_t end, std::string* tag);
+  void Declare(std::string prefix);
+  void EndScope(size_t scope);
 
   bool utf8_;
   std::string held_;
   std::vector<std::string> open_;
+  std::vector<std::string> prefixes_;  // the namespace prefixes declared where the repair stands, outermost first
+  std::unordered_map<std::string, uint32_t> declared_;  // and how often each
+  std::vector<size_t> scopes_;  // for each open element, how many were declared outside it
 };
 
-// The character an HTML entity name stands for, or 0.
-uint32_t HtmlEntity(const char* name, size_t length);
+// The characters an HTML entity name stands for (one or two, written to `characters`); 0 for
+// a name HTML does not know.
+int HtmlEntity(const char* name, size_t length, uint32_t characters[2]);
 
 }  // namespace korvo

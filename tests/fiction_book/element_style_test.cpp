@@ -77,7 +77,7 @@ TEST(ElementStyles, ScanFormatTextConversions) {
 TEST(ElementStyles, BuiltInTable) {
   StyleTable table;
   table.Load();
-  ASSERT_EQ(table.Count(), 28);
+  ASSERT_EQ(table.Count(), 29);
   EXPECT_EQ(table.At(0).flags, 0u);
   EXPECT_EQ(table.At(0).bold, kInherit);
 
@@ -106,6 +106,7 @@ TEST(ElementStyles, BuiltInTable) {
   EXPECT_EQ(table.Find(u"p").firstIndent, 3);
   EXPECT_EQ(table.Find(u"custom-info").flags, style::kDescItem | style::kParagraph | style::kContent);
   EXPECT_EQ(table.Find(u"image").flags, style::kPicture);
+  EXPECT_EQ(table.Find(u"br").flags, style::kLineBreak);
 }
 
 TEST(ElementStyles, LinesThatDoNotReadAreSkipped) {

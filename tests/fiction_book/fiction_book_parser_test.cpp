@@ -76,7 +76,10 @@ TEST(FictionBookParse, SpacesBetweenPiecesOfText) {
       {"<p>Text. <sup>\n  <a l:href=\"#n\" type=\"note\">[1]</a>\n</sup></p>", {u"Text.  [1]"}},
       {"<p>a<unknown>b</unknown>c<!-- note -->d<?pi x?>e</p>", {u"abcde"}},
       {"<p>x</p><empty-line/><p>  </p><p>y</p>", {u"x", u"", u"", u"y"}},
-      {"loose text<section>more loose<p>kept</p></section>", {u"", u"kept"}},
+      // Text outside paragraphs is shown as a paragraph, up to the next block.
+      {"loose text<section>more <emphasis>loose</emphasis> <p>kept</p></section>",
+       {u"loose text", u"", u"more loose", u"kept"}},
+      {"<section>  \n <p>a</p>\n\t<p>b</p> </section>", {u"", u"a", u"b"}},
       {"<p>&lt;tag&gt; &amp; &quot;q&quot;</p>", {u"<tag> & \"q\""}},
       {"<p><![CDATA[a <b> & c]]> d</p>", {u"a <b> & c d"}},
       // A paragraph inside an open one ends it first; the rest goes on in a paragraph of its own.
@@ -122,6 +125,31 @@ TEST(FictionBookParse, FormattingStampedIntoRuns) {
   EXPECT_EQ(deep.rightIndent, 5u);
   EXPECT_EQ(deep.attrs[0], 1 << 11);
   EXPECT_EQ(parsed.book->document->GetParagraph(0, 4).attrs[0], 1 | attr::kBold);
+}
+
+// A line break goes on in a paragraph of the same formatting without the first line's indent;
+// text outside paragraphs takes the formatting of the element it stands in, and ends before
+// the next block, a title's contents entry included.
+TEST(FictionBookParse, LineBreaksAndLooseText) {
+  testing::ContentsLog log;
+  const std::string file =
+      FictionBook("<section><title>Loose title<br/>in two lines</title><p>One<br/><emphasis>two</emphasis></p>"
+                  "<cite>Quoted</cite>after</section>");
+  Parsed parsed = Parse(file);
+  ASSERT_TRUE(parsed.book->document);
+  Document& d = *parsed.book->document;
+  ASSERT_EQ(parsed.book->Texts(), (std::vector<std::u16string>{u"", u"Loose title", u"in two lines", u"", u"One",
+                                                               u"two", u"Quoted", u"after"}));
+  EXPECT_EQ(d.GetParagraph(0, 1).flags, para::kCenter);
+  EXPECT_EQ(d.GetParagraph(0, 2).attrs[0], 5 | attr::kBold);
+  EXPECT_EQ(d.GetParagraph(0, 4).firstIndent, 3u);
+  Paragraph two = d.GetParagraph(0, 5);
+  EXPECT_EQ(two.firstIndent, 0u);
+  EXPECT_EQ(two.attrs[0], 5 << 11);
+  EXPECT_EQ(d.GetParagraph(0, 6).leftIndent, 5u);
+  EXPECT_EQ(d.GetParagraph(0, 7).leftIndent, 0u);
+  auto logged = OpenFictionBook(file, -1, &log);
+  EXPECT_EQ(log.entries, (std::vector<testing::ContentsLog::Entry>{{1, 2, 0, 1}}));
 }
 
 TEST(FictionBookParse, BookStylesheet) {

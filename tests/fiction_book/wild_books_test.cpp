@@ -1,11 +1,14 @@
 // Books as real libraries hold them: each is shown as its well-formed twin would be.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/document.h"
 #include "fiction_book/fiction_book_fixture.h"
+#include "fiction_book/html_entities.h"
+#include "fiction_book/markup_repair.h"
 #include "platform/file.h"
 #include "sources/buffered_stream.h"
 #include "sources/byte_stream.h"
@@ -19,7 +22,7 @@ using testing::OpenFictionBook;
 using testing::TempDir;
 
 // What a reader sees of a book: every part's name and paragraphs, and the targets of each
-// paragraph's links and pictures.
+// paragraph's links and pictures, with the characters each link covers.
 std::vector<std::string> Shown(const testing::OpenedBook& book) {
   std::vector<std::string> shown;
   Document& d = *book.document;
@@ -28,7 +31,10 @@ std::vector<std::string> Shown(const testing::OpenedBook& book) {
     for (int32_t i = 0; i < d.ParagraphCount(part); ++i) {
       Paragraph p = d.GetParagraph(part, i);
       std::string line = ToUtf8(std::u16string(p.text.Data(), p.length));
-      for (uint32_t r = 0; r < p.refs.Count(); ++r) line += " -> " + ToUtf8(p.refs[r].target);
+      for (uint32_t r = 0; r < p.refs.Count(); ++r) {
+        const Reference& ref = p.refs[r];
+        line += " " + std::to_string(ref.start) + "+" + std::to_string(ref.length) + " -> " + ToUtf8(ref.target);
+      }
       shown.push_back(line);
     }
   }
@@ -69,6 +75,9 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
       {"namespace of version 2.1", WithRoot("<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.1\"" + xlink)},
       {"prefixed root",
        WithRoot("<fb:FictionBook xmlns:fb=\"" + fb + "\"" + xlink, Replaced(Replaced(kBody, "<", "<fb:"), "<fb:/", "</fb:"))},
+      {"prefixed root, the prefix never declared",
+       WithRoot("<fb:FictionBook" + xlink, Replaced(Replaced(kBody, "<", "<fb:"), "<fb:/", "</fb:"))},
+      {"root prefix never declared, the rest without one", WithRoot("<fb:FictionBook" + xlink)},
       {"no namespace", WithRoot("<FictionBook" + xlink)},
       {"tags in capitals",
        WithRoot(kOpen, Replaced(Replaced(Replaced(Replaced(kBody, "p>", "P>"), "emphasis>", "EMPHASIS>"), "section",
@@ -76,6 +85,12 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
       {"misspelt XLink namespace",
        WithRoot("<FictionBook xmlns=\"" + fb + "\" xmlns:l=\"http://www.w3.org/1999/xlink/\">")},
       {"href without a namespace", Replaced(WithRoot("<FictionBook xmlns=\"" + fb + "\">"), "l:href", "href")},
+      {"href prefix never declared", Replaced(WithRoot(kOpen), "l:href", "q:href")},
+      {"a second href, its prefix never declared",
+       Replaced(WithRoot(kOpen), "<a l:href=\"#n1\"", "<a q:href=\"#elsewhere\" l:href=\"#n1\"")},
+      {"href prefix declared only on an element before its use",
+       Replaced(Replaced(WithRoot(kOpen), "l:href", "q:href"), "<title>",
+                "<title xmlns:q=\"http://www.w3.org/1999/xlink\">")},
   };
   auto twin = OpenFictionBook(kWellFormed);
   ASSERT_TRUE(twin->document);
@@ -120,6 +135,8 @@ TEST(WildBooks, CutShortOrFollowedByGarbage) {
       {"cut in an end tag", head + "graph</emph", head + "graph</emphasis></p></body></FictionBook>"},
       {"cut in a character", head + "graph \xD0", head + "graph </emphasis></p></body></FictionBook>"},
       {"cut in a reference", head + "graph &am", head + "graph </emphasis></p></body></FictionBook>"},
+      {"cut in a reference, in a book that needs mending", head + "graph &mdash; &am",
+       head + "graph \xE2\x80\x94 </emphasis></p></body></FictionBook>"},
       {"cut in a CDATA section", head + "graph <![CDATA[more",
        head + "graph <![CDATA[more]]></emphasis></p></body></FictionBook>"},
       {"cut after a whole picture", Replaced(kWellFormed, "</FictionBook>", picture.substr(0, 20)), kWellFormed},
@@ -157,6 +174,9 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
       {"a raw less-than", book("<p>1 < 2</p>"), book("<p>1 &lt; 2</p>")},
       {"HTML entities", book("<p>a&nbsp;b &mdash; &laquo;c&raquo;&hellip; &copy; &amp;</p>"),
        book("<p>a\xC2\xA0" "b \xE2\x80\x94 \xC2\xAB" "c\xC2\xBB\xE2\x80\xA6 \xC2\xA9 &amp;</p>")},
+      {"HTML5 entities, one of two characters",
+       book("<p>&NotEqualTilde;&bigstar;&check; &fjlig;ord &CounterClockwiseContourIntegral; &AMP;</p>"),
+       book("<p>\xE2\x89\x82\xCC\xB8\xE2\x98\x85\xE2\x9C\x93 fjord \xE2\x88\xB3 &amp;</p>")},
       {"an unknown entity", book("<p>x &bogus; y</p>"), book("<p>x &amp;bogus; y</p>")},
       {"bad character references", book("<p>a&#1;b&#xD800;c&#99999999;d&#65;</p>"), book("<p>abcdA</p>")},
       {"control characters and NULs", book(std::string("<p>a\x01" "b\x00" "c\x1F" "d</p>", 15)), book("<p>abcd</p>")},
@@ -168,6 +188,24 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
       {"an end tag closing nothing", book("<p>One</emphasis></p>"), book("<p>One</p>")},
       {"table cells", book("<section><table><tr><th>Name</th><td>Ann</td></tr><tr><td>Age</td></tr></table></section>"),
        book("<section><p>Name</p><p>Ann</p><p>Age</p></section>")},
+      {"line breaks", book("<section><p>One<br/>two <br/> three<br/></p><p>Four</p></section>"),
+       book("<section><p>One</p><p>two</p><p>three</p><p>Four</p></section>")},
+      {"HTML line breaks", book("<section><p>One<br>two<BR>three</br></p><p>Four</p></section>"),
+       book("<section><p>One</p><p>two</p><p>three</p><p>Four</p></section>")},
+      {"a line break in a link", book("<section><p>See <a l:href=\"#n1\">one <br/> two</a></p></section>"),
+       book("<section><p>See <a l:href=\"#n1\">one</a></p><p><a l:href=\"#n1\">two</a></p></section>")},
+      {"two line breaks in a row", book("<section><p><emphasis>One<br/><br/>two</emphasis></p></section>"),
+       book("<section><p><emphasis>One</emphasis></p><empty-line/><p><emphasis>two</emphasis></p></section>")},
+      {"text directly in a section",
+       book("<section><title>One</title>Loose <emphasis>words</emphasis> here<p>Kept</p>More<br/>lines"
+            "<image l:href=\"#pic\"/></section>"),
+       book("<section><title><p>One</p></title><p>Loose <emphasis>words</emphasis> here</p><p>Kept</p><p>More</p>"
+            "<p>lines<image l:href=\"#pic\"/></p></section>")},
+      {"text directly in a section, a link first",
+       book("<section><p>Before</p><a l:href=\"#n1\">A note</a> first</section>"),
+       book("<section><p>Before</p><p><a l:href=\"#n1\">A note</a> first</p></section>")},
+      {"text directly in the body of a book that needs mending", book("Tom & Jerry<section><p>x</p></section>"),
+       book("<p>Tom &amp; Jerry</p><section><p>x</p></section>")},
       {"a raw ampersand near the end", book("<p>Early</p>") + "<!-- & -->",
        book("<p>Early</p>") + "<!-- & -->"},
   };
@@ -182,12 +220,28 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
     EXPECT_TRUE(binaries.Count() == 1 && binaries[0].runCount > 0) << c.defect;
   }
 
-  // Garbage with a book's start is still refused, with the parser's message.
-  auto garbage = OpenFictionBook(head + std::string(100000, '<') + "\x01\x02<</");
+  // Garbage with a book's start is still refused, with the parser's message. (In a body, raw
+  // "<" would be text of the body's own, and shown.)
+  auto garbage = OpenFictionBook(head.substr(0, head.find("<body>")) + std::string(100000, '<') + "\x01\x02<</");
   EXPECT_FALSE(garbage->document && garbage->document->ParagraphCount(0) > 1);
   auto noRoot = OpenFictionBook("<?xml version=\"1.0\"?>\n<FictionBook & >");
   EXPECT_FALSE(noRoot->document);
   EXPECT_FALSE(noRoot->messages.empty());
+}
+
+// The generated table must stay sorted for the binary search to find every name in it.
+TEST(WildBooks, EveryHtmlEntityNameIsFound) {
+  for (uint32_t i = 0; i < kHtmlEntityCount; ++i) {
+    const char* name = kHtmlEntityNames + kHtmlEntities[i].name;
+    uint32_t characters[2] = {};
+    ASSERT_EQ(HtmlEntity(name, std::strlen(name), characters), kHtmlEntities[i].second ? 2 : 1) << name;
+    EXPECT_EQ(characters[0], kHtmlEntities[i].first) << name;
+  }
+  uint32_t characters[2] = {};
+  EXPECT_EQ(HtmlEntity("NotEqualTild", 12, characters), 0);
+  EXPECT_EQ(HtmlEntity("nbspx", 5, characters), 0);
+  EXPECT_EQ(HtmlEntity("nbsp", 4, characters), 1);
+  EXPECT_EQ(characters[0], 0xA0u);
 }
 
 TEST(WildBooks, NoBodyShowsTheDescription) {
