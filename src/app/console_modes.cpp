@@ -100,6 +100,25 @@ class DumpOutput {
 
 }  // namespace
 
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--registry" && i + 1 < argc) {
+      line.options.registryPath = argv[++i];
+    } else if (line.mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get" ||
+                                     arg == "--render" || arg == "--make-dic" || arg == "--define")) {
+      line.mode = arg;
+    } else if (arg == "--help" || arg == "-h") {
+      line.help = true;
+      return line;
+    } else {
+      line.options.arguments.push_back(arg);
+    }
+  }
+  return line;
+}
+
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   std::vector<std::u16string> members;
   if (ListArchiveMembers(*path, ReaderBookOptions(), &members)) {
