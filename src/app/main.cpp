@@ -1,20 +1,22 @@
 // The program's entry. The command-line modes that only read books, settings and dictionaries
 // run here, without Qt: its libraries take longer to load than a look at a book takes. The
-// window and --render load the part of the program built on Qt, a module beside the program.
+// window and --render each load their part of the program, built on Qt, from a module.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/console_modes.h"
 #include "app/dictionary_modes.h"
-#include "app/qt_main.h"
+#include "app/qt_modules.h"
+#include "app/runtime_folder.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 
-#ifndef KORVO_QT_MODULE_DIR
-#define KORVO_QT_MODULE_DIR "../libexec/korvo-reader"
+#ifndef KORVO_MODULE_DIR
+#define KORVO_MODULE_DIR "../libexec/korvo-reader"
 #endif
 
 namespace {
@@ -34,25 +36,31 @@ const char kUsage[] =
     "  --define WORD [--dictionary PATH]\n"
     "                              print the article the look-up finds\n";
 
-// The Qt module sits beside the program in the build folder, and in its own folder of the
+// The modules sit beside the program in the build folder, and in a folder of their own in the
 // installed tree.
-int RunQtModule(int argc, char** argv) {
+int RunModule(const char* name, const char* entryName, int argc, char** argv) {
+  // Qt wants a private runtime folder; without one it warns and makes its own.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) {
+    const std::string folder = korvo::PrivateRuntimeFolder();
+    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  }
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   const std::string self = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string(argv[0]);
   const std::string folder = self.substr(0, self.rfind('/') + 1);
   std::string tried;
-  for (const std::string& path : {folder + kQtModuleName, folder + KORVO_QT_MODULE_DIR "/" + kQtModuleName}) {
+  for (const std::string& path : {folder + name, folder + KORVO_MODULE_DIR "/" + name}) {
     void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
       tried += std::string("\n  ") + dlerror();
       continue;
     }
-    auto* entry = reinterpret_cast<QtMainFunction*>(dlsym(module, kQtMainName));
+    auto* entry = reinterpret_cast<ModuleMain*>(dlsym(module, entryName));
     if (entry) return entry(argc, argv);
-    tried += "\n  " + path + ": no " + kQtMainName;
+    tried += "\n  " + path + ": no " + entryName;
   }
-  std::fprintf(stderr, "korvo-reader: the window's part of the program does not load:%s\n", tried.c_str());
+  std::fprintf(stderr, "korvo-reader: a part of the program does not load:%s\n", tried.c_str());
   return 1;
 }
 
@@ -71,5 +79,6 @@ int main(int argc, char** argv) {
   if (line.mode == "--get") return korvo::RunGet(line.options);
   if (line.mode == "--make-dic") return korvo::RunMakeDictionary(line.options);
   if (line.mode == "--define") return korvo::RunDefine(line.options);
-  return RunQtModule(argc, argv);
+  if (line.mode == "--render") return RunModule(kRenderModule, kRenderMain, argc, argv);
+  return RunModule(kWindowModule, kWindowMain, argc, argv);
 }

@@ -1,4 +1,4 @@
-#include "app/qt_main.h"
+#include "app/qt_modules.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,6 @@
 #include "app/absolute_path.h"
 #include "app/console_modes.h"
 #include "app/reader_app.h"
-#include "app/render_mode.h"
-#include "app/single_instance.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 
@@ -39,17 +37,10 @@ std::string ProgramPath(const char* argv0) {
 
 }  // namespace
 
-extern "C" int KorvoQtMain(int argc, char** argv) {
+extern "C" int KorvoWindowMain(int argc, char** argv) {
   // The module has the program's settings code of its own.
   korvo::Settings::SetProgramName(korvo::FromUtf8(argv[0]));
   const korvo::CommandLine line = korvo::ParseCommandLine(argc, argv);
-  // Qt wants a private runtime folder; without one it warns and makes its own.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) {
-    const std::string folder = korvo::SingleInstance::RuntimeFolder();
-    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  }
-  if (line.mode == "--render") return korvo::RunRender(line.options);
   if (!DisplayAvailable()) {
     std::fputs(kNoDisplay, stderr);
     return 2;
