@@ -93,7 +93,12 @@ medians() {
   : >"$times"
   for ((round = 0; round < rounds; ++round)); do
     if command -v hyperfine >/dev/null; then
-      hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/round.json" "$ref" "$ours" >/dev/null
+      # Its advice on noise goes to stderr; shown only when a run fails.
+      if ! hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$work/round.json" "$ref" "$ours" \
+        >/dev/null 2>"$work/hyperfine.err"; then
+        cat "$work/hyperfine.err" >&2
+        return 1
+      fi
       python3 -c 'import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 for i, name in enumerate(("ref", "ours")):

@@ -277,7 +277,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // The 32-bit pixels as 8-bit RGB rows, unfiltered, at zlib's fastest level: a page of text is
 // mostly runs of one colour, which pack about as small as filtered rows would, in half the time.
-// No setjmp state outlives a C++ object here.
+// Nothing here has a destructor for libpng's long jump on an error to skip.
 bool WritePngRows(FILE* file, png_const_bytep const* rows, uint32_t width, uint32_t height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarning);
   if (!png) return false;
