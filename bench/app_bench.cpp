@@ -1,7 +1,12 @@
 // The reader as a whole: from the start of the application to the first painted page, and
 // from a key press to the repainted page, through the pending-command queue.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -14,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/message_box.h"
 #include "app/ctv_frame.h"
@@ -148,6 +154,60 @@ void BM_StartToFirstPaintedPage_FictionBook20MB(benchmark::State& state) {
   StartToFirstPage(state, LargeFictionBook(20));
 }
 BENCHMARK(BM_StartToFirstPaintedPage_FictionBook20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The whole program as a person starts it: from the start of the process (loading its libraries,
+// the framework, the fonts, the settings store) to the first page of the book on the screen.
+// The entries above start the reader inside a process where all that already runs.
+void ProcessStartToFirstPage(benchmark::State& state, const std::string& book) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+  const std::string program = exe.substr(0, exe.rfind('/') + 1) + "korvo-reader";  // built beside the bench
+  const std::string dir = ScratchDir() + "/process";
+  mkdir(dir.c_str(), 0700);
+  const std::string registry = dir + "/registry.sqlite3";
+  for (auto _ : state) {
+    int painted[2];
+    if (pipe(painted) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    fcntl(painted[0], F_SETFD, FD_CLOEXEC);
+    const std::string fd = "KORVO_PAINTED_FD=" + std::to_string(painted[1]);
+    const std::string runtime = "XDG_RUNTIME_DIR=" + dir;
+    std::vector<char*> env = {const_cast<char*>("QT_QPA_PLATFORM=offscreen"), const_cast<char*>(fd.c_str()),
+                              const_cast<char*>(runtime.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--registry"),
+                               const_cast<char*>(registry.c_str()), const_cast<char*>(book.c_str()), nullptr};
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) == 0;
+    close(painted[1]);
+    char byte = 0;
+    pollfd wait = {painted[0], POLLIN, 0};
+    const bool shown = started && poll(&wait, 1, 60000) == 1 && read(painted[0], &byte, 1) == 1;
+    state.PauseTiming();
+    close(painted[0]);
+    if (started) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    state.ResumeTiming();
+    if (!shown) {
+      state.SkipWithError("the program did not paint its first page");
+      break;
+    }
+  }
+}
+
+void BM_ProcessStartToFirstPaintedPage_Sample(benchmark::State& state) {
+  ProcessStartToFirstPage(state, SourceFile("samples/guide.fb2"));
+}
+BENCHMARK(BM_ProcessStartToFirstPaintedPage_Sample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProcessStartToFirstPaintedPage_FictionBook5MB(benchmark::State& state) {
+  ProcessStartToFirstPage(state, RussianFictionBookFile(5));
+}
+BENCHMARK(BM_ProcessStartToFirstPaintedPage_FictionBook5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "Page forward" from the key press to the end of the repaint, through the queue and an idle turn.
 void BM_KeyPressToRepaint_PageForward(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the reader builds, tests and benchmarks with; with --fuzz, also
-# clang and its runtime libraries (libFuzzer and the sanitizers) for `make fuzz`.
+# clang and its runtime libraries (libFuzzer and the sanitizers) for `make fuzz`; with --bench,
+# the programs bench/compare.sh measures the reader against, and hyperfine to time them.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -14,9 +15,10 @@ packages=(
   hunspell-ru
   python3
 )
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --bench) packages+=(pandoc mupdf-tools expat hyperfine) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

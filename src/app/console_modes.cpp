@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -61,7 +63,61 @@ std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16stri
 
 void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The text of a whole book goes out through one buffer of about a megabyte, so that the
+// conversion runs in long stretches and stdout sees few, large writes.
+class DumpOutput {
+ public:
+  DumpOutput() : buffer_(kSize) {}
+
+  void Append(const std::string& bytes) {
+    Reserve(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += bytes.size();
+  }
+  // The text as UTF-8 and a line end.
+  void AppendLine(const char16_t* text, size_t length) {
+    Reserve(kUtf8PerUnit * length + 1);
+    char* end = EncodeUtf8(text, length, buffer_.data() + used_);
+    *end++ = '\n';
+    used_ = static_cast<size_t>(end - buffer_.data());
+  }
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, used_, stdout);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kSize = 1u << 20;
+
+  void Reserve(size_t bytes) {
+    if (used_ + bytes > buffer_.size()) Flush();
+    if (bytes > buffer_.size()) buffer_.resize(bytes);  // a paragraph longer than the buffer
+  }
+
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+};
+
 }  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--registry" && i + 1 < argc) {
+      line.options.registryPath = argv[++i];
+    } else if (line.mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get" ||
+                                     arg == "--render" || arg == "--make-dic" || arg == "--define")) {
+      line.mode = arg;
+    } else if (arg == "--help" || arg == "-h") {
+      line.help = true;
+      return line;
+    } else {
+      line.options.arguments.push_back(arg);
+    }
+  }
+  return line;
+}
 
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   std::vector<std::u16string> members;
@@ -91,28 +147,31 @@ int RunDump(const ConsoleOptions& options) {
   if (!book) return 1;
   Document* document = book->MainDocument();
   const int32_t parts = document->PartCount();
-  std::u16string line;
-  std::string out;
+  DumpOutput out;
+  std::u16string shown;
   for (int32_t part = 0; part < parts; ++part) {
-    if (parts > 1) out += "=== " + ToUtf8(document->PartName(part)) + " ===\n";
+    if (parts > 1) out.Append("=== " + ToUtf8(document->PartName(part)) + " ===\n");
     const int32_t count = book->ParagraphCount(part);
     for (int32_t i = 0; i < count; ++i) {
       Paragraph p = book->GetParagraph(part, i);
       if (p.flags & para::kPicture) continue;
-      line.clear();
-      for (uint32_t k = 0; k < p.length; ++k) {
-        if (!(p.attrs[k] & attr::kPicture)) line += p.text[k];
+      const char16_t* text = p.text.Data();
+      size_t length = p.length;
+      uint16_t marks = 0;
+      for (size_t k = 0; k < length; ++k) marks |= p.attrs[k];
+      if (marks & attr::kPicture) {
+        shown.clear();
+        for (size_t k = 0; k < length; ++k) {
+          if (!(p.attrs[k] & attr::kPicture)) shown += text[k];
+        }
+        text = shown.data();
+        length = shown.size();
       }
-      if (line == u" ") line.clear();  // an empty paragraph reaches layout as one space
-      out += ToUtf8(line);
-      out += '\n';
-      if (out.size() > (1u << 16)) {
-        Write(out);
-        out.clear();
-      }
+      if (length == 1 && text[0] == u' ') length = 0;  // an empty paragraph reaches layout as one space
+      out.AppendLine(text, length);
     }
   }
-  Write(out);
+  out.Flush();
   std::fflush(stdout);
   return 0;
 }

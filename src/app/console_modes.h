@@ -14,6 +14,14 @@ struct ConsoleOptions {
   std::vector<std::string> arguments;  // what follows the mode
 };
 
+// The command line: "--registry PATH" anywhere, the first mode named and what follows it.
+struct CommandLine {
+  std::string mode;  // "--dump", "--render" ...; empty for the window
+  ConsoleOptions options;
+  bool help = false;  // --help or -h
+};
+CommandLine ParseCommandLine(int argc, char** argv);
+
 // The book a console mode names. A ZIP archive named by its own path stands for its only
 // member, and `path` becomes the member's; the members of any other archive are listed on
 // stderr instead. Null, after a message on stderr, when nothing opens.

@@ -1,18 +1,23 @@
+// The program's entry. The command-line modes that only read books, settings and dictionaries
+// run here, without Qt: its libraries take longer to load than a look at a book takes. The
+// window and --render each load their part of the program, built on Qt, from a module.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "app/absolute_path.h"
 #include "app/console_modes.h"
 #include "app/dictionary_modes.h"
-#include "app/reader_app.h"
-#include "app/render_mode.h"
-#include "app/single_instance.h"
+#include "app/qt_modules.h"
+#include "app/runtime_folder.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
+
+#ifndef KORVO_MODULE_DIR
+#define KORVO_MODULE_DIR "../libexec/korvo-reader"
+#endif
 
 namespace {
 
@@ -31,67 +36,49 @@ const char kUsage[] =
     "  --define WORD [--dictionary PATH]\n"
     "                              print the article the look-up finds\n";
 
-const char kNoDisplay[] =
-    "korvo-reader: no display to open the window on ($DISPLAY and $WAYLAND_DISPLAY are not set).\n"
-    "To run without a screen: QT_QPA_PLATFORM=offscreen korvo-reader BOOK, or xvfb-run korvo-reader BOOK;\n"
-    "--dump, --info and --render need no display.\n";
-
-bool DisplayAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
+// The modules sit beside the program in the build folder, and in a folder of their own in the
+// installed tree.
+int RunModule(const char* name, const char* entryName, int argc, char** argv) {
+  // Qt wants a private runtime folder; without one it warns and makes its own.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) {
+    const std::string folder = korvo::PrivateRuntimeFolder();
+    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   }
-  return false;
-}
-
-// The program file's full path names the single-instance lock and socket.
-std::string ProgramPath(const char* argv0) {
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-  return korvo::ToUtf8(korvo::AbsolutePath(argv0));
+  const std::string self = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string(argv[0]);
+  const std::string folder = self.substr(0, self.rfind('/') + 1);
+  std::string tried;
+  for (const std::string& path : {folder + name, folder + KORVO_MODULE_DIR "/" + name}) {
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!module) {
+      tried += std::string("\n  ") + dlerror();
+      continue;
+    }
+    auto* entry = reinterpret_cast<ModuleMain*>(dlsym(module, entryName));
+    if (entry) return entry(argc, argv);
+    tried += "\n  " + path + ": no " + entryName;
+  }
+  std::fprintf(stderr, "korvo-reader: a part of the program does not load:%s\n", tried.c_str());
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   korvo::Settings::SetProgramName(korvo::FromUtf8(argv[0]));
-  korvo::ConsoleOptions options;
-  std::string mode;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--registry" && i + 1 < argc) {
-      options.registryPath = argv[++i];
-    } else if (mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get" ||
-                               arg == "--render" || arg == "--make-dic" || arg == "--define")) {
-      mode = arg;
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else {
-      options.arguments.push_back(arg);
-    }
+  const korvo::CommandLine line = korvo::ParseCommandLine(argc, argv);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (mode == "--dump") return korvo::RunDump(options);
-  if (mode == "--info") return korvo::RunInfo(options);
-  if (mode == "--set") return korvo::RunSet(options);
-  if (mode == "--get") return korvo::RunGet(options);
-  if (mode == "--make-dic") return korvo::RunMakeDictionary(options);
-  if (mode == "--define") return korvo::RunDefine(options);
-  // Qt wants a private runtime folder; without one it warns and makes its own.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) {
-    const std::string folder = korvo::SingleInstance::RuntimeFolder();
-    if (!folder.empty()) setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  }
-  if (mode == "--render") return korvo::RunRender(options);
-  if (!DisplayAvailable()) {
-    std::fputs(kNoDisplay, stderr);
-    return 2;
-  }
-  korvo::ReaderApp::Options app;
-  app.registryPath = options.registryPath;
-  app.arguments = options.arguments;
-  app.programPath = ProgramPath(argv[0]);
-  return korvo::ReaderApp::Main(argc, argv, app);
+  if (line.mode == "--dump") return korvo::RunDump(line.options);
+  if (line.mode == "--info") return korvo::RunInfo(line.options);
+  if (line.mode == "--set") return korvo::RunSet(line.options);
+  if (line.mode == "--get") return korvo::RunGet(line.options);
+  if (line.mode == "--make-dic") return korvo::RunMakeDictionary(line.options);
+  if (line.mode == "--define") return korvo::RunDefine(line.options);
+  if (line.mode == "--render") return RunModule(kRenderModule, kRenderMain, argc, argv);
+  return RunModule(kWindowModule, kWindowMain, argc, argv);
 }

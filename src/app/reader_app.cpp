@@ -16,6 +16,7 @@
 #include "app/ctv_frame.h"
 #include "app/message_box.h"
 #include "app/reader_setup.h"
+#include "app/reader_widget.h"
 #include "app/single_instance.h"
 #include "dialogs/load_progress_dialog.h"
 #include "dialogs/open_file_dialog.h"
@@ -232,6 +233,23 @@ std::u16string ReaderApp::ChooseFile(QWidget* owner, const std::u16string& start
   return RunOpenFileDialog(owner, folder, ReaderBookOptions().zipNameCodePage);
 }
 
+// For timing the start of the whole process: with KORVO_PAINTED_FD naming an open descriptor,
+// one byte is written to it once the first page of the book is on the screen.
+void ReaderApp::ReportFirstPage(CTVFrame* frame) {
+  const char* value = std::getenv("KORVO_PAINTED_FD");
+  if (!value || !*value || !frame) return;
+  char* end = nullptr;
+  const long fd = std::strtol(value, &end, 10);
+  if (*end != 0 || fd < 0 || fd > INT_MAX) return;
+  ReaderWidget* widget = frame->Widget();
+  widget->SetPaintObserver([frame, widget, fd, reported = false]() mutable {
+    if (reported || !frame->ViewReady() || widget->UpdateRect().right) return;
+    reported = true;
+    (void)!write(static_cast<int>(fd), "p", 1);
+    close(static_cast<int>(fd));
+  });
+}
+
 int ReaderApp::Main(int argc, char** argv, const Options& options) {
   // Left alive to the end: the process-wide font cache gives its fonts back after main returns.
   static int qtArgc = argc;
@@ -241,6 +259,7 @@ int ReaderApp::Main(int argc, char** argv, const Options& options) {
   ReaderApp app;
   app.ownsLoop_ = true;
   if (app.Start(options) != StartResult::Running) return app.ExitCode();
+  ReportFirstPage(app.Frame());
   return app.Finished() ? app.ExitCode() : QApplication::exec();
 }
 

@@ -74,6 +74,7 @@ class ReaderApp {
   static std::u16string BuildCommandLine(const std::vector<std::string>& arguments);
 
  private:
+  static void ReportFirstPage(CTVFrame* frame);
   StartResult Fail(const std::u16string& message);
   void OnIdle();
   void InstallSignalHandlers();

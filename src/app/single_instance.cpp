@@ -1,7 +1,6 @@
 #include "app/single_instance.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/runtime_folder.h"
 #include "platform/utf.h"
 
 namespace korvo {
@@ -29,19 +29,6 @@ constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 5000;
 constexpr char kAnswer = 1;
 
-bool PrivateFolder(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home == '/') return home;
-  const passwd* pw = getpwuid(getuid());
-  return pw && pw->pw_dir && *pw->pw_dir == '/' ? pw->pw_dir : std::string();
-}
-
 std::string NameFor(const std::string& programPath, const std::string& storePath) {
   const std::string both = programPath + '\0' + storePath;
   QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(both), QCryptographicHash::Sha256);
@@ -50,22 +37,7 @@ std::string NameFor(const std::string& programPath, const std::string& storePath
 
 }  // namespace
 
-std::string SingleInstance::RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime == '/' && PrivateFolder(runtime)) return runtime;
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const std::string home = HomeFolder();
-  const std::string base = cache && *cache == '/' ? cache : home.empty() ? std::string() : home + "/.cache";
-  if (base.empty()) return std::string();
-  const std::string folder = base + "/korvo";
-  mkdir(base.c_str(), 0700);
-  mkdir(folder.c_str(), 0700);
-  // Only a folder of the user's own will do; if others may enter it, they are shut out first.
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return std::string();
-  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return std::string();
-  return PrivateFolder(folder) ? folder : std::string();
-}
+std::string SingleInstance::RuntimeFolder() { return PrivateRuntimeFolder(); }
 
 bool SingleInstance::IsAcceptableCommandLine(const std::u16string& text) {
   if (text.empty() || text == u"-d") return true;

@@ -12,9 +12,12 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTransform>
+#include <png.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -269,6 +272,45 @@ QtFont* StockFont() {
   return stock;
 }
 
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// The 32-bit pixels as 8-bit RGB rows, unfiltered, at zlib's fastest level: a page of text is
+// mostly runs of one colour, which pack about as small as filtered rows would, in half the time.
+// Nothing here has a destructor for libpng's long jump on an error to skip.
+bool WritePngRows(FILE* file, png_const_bytep const* rows, uint32_t width, uint32_t height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  png_set_bgr(png);  // QImage::Format_RGB32 lies in memory as B, G, R, unused
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_write_rows(png, const_cast<png_bytepp>(rows), height);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool WritePng(const QImage& image, const std::string& path) {
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the rows are handed to libpng as B, G, R, unused");
+  if (image.format() != QImage::Format_RGB32) return false;
+  std::vector<png_const_bytep> rows(size_t(image.height()));
+  for (int y = 0; y < image.height(); ++y) rows[size_t(y)] = image.constScanLine(y);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = WritePngRows(file, rows.data(), uint32_t(image.width()), uint32_t(image.height()));
+  return std::fclose(file) == 0 && written;
+}
+
 class QtRasterImage : public RasterImage {
  public:
   QtRasterImage(int32_t width, int32_t height)
@@ -282,10 +324,7 @@ class QtRasterImage : public RasterImage {
     return FromQRgb(reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x]);
   }
   void Fill(ColorRef color) override { image_.fill(ToQColor(color)); }
-  // A light compression: a page of text packs nearly as well, in a fraction of the time.
-  bool SavePng(const std::string& path) const override {
-    return image_.save(QString::fromStdString(path), "PNG", 80);
-  }
+  bool SavePng(const std::string& path) const override { return WritePng(image_, path); }
   void* NativeImage() override { return &image_; }
 
  private:

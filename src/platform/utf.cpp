@@ -1,38 +1,57 @@
 #include "platform/utf.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 namespace korvo {
 
-std::string ToUtf8(const char16_t* text, size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;  // a lone surrogate cannot be written as UTF-8
+char* EncodeUtf8(const char16_t* text, size_t length, char* out) {
+  size_t i = 0;
+  while (i < length) {
+    // Runs of ASCII, four units at a time: most markup, digits, spaces and Latin text.
+    while (i + 4 <= length && ((text[i] | text[i + 1] | text[i + 2] | text[i + 3]) < 0x80)) {
+      out[0] = static_cast<char>(text[i]);
+      out[1] = static_cast<char>(text[i + 1]);
+      out[2] = static_cast<char>(text[i + 2]);
+      out[3] = static_cast<char>(text[i + 3]);
+      out += 4;
+      i += 4;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+    // Cyrillic, Greek or accented Latin words and the ASCII between them, without a branch on
+    // which is which. The second byte written for an ASCII unit is overwritten by the next one;
+    // it always falls within the room of kUtf8PerUnit bytes a unit.
+    while (i < length && text[i] < 0x800) {
+      const uint32_t c = text[i++];
+      const bool two = c >= 0x80;
+      out[0] = static_cast<char>(two ? 0xC0 | (c >> 6) : c);
+      out[1] = static_cast<char>(0x80 | (c & 0x3F));
+      out += 1 + two;
     }
+    if (i == length) break;
+    uint32_t c = text[i++];
+    if (c >= 0xD800 && c <= 0xDBFF && i < length && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+      out[0] = static_cast<char>(0xF0 | (c >> 18));
+      out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[3] = static_cast<char>(0x80 | (c & 0x3F));
+      out += 4;
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone surrogate cannot be written as UTF-8
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    out += 3;
   }
+  return out;
+}
+
+std::string ToUtf8(const char16_t* text, size_t length) {
+  std::string out(kUtf8PerUnit * length, '\0');
+  out.resize(static_cast<size_t>(EncodeUtf8(text, length, out.data()) - out.data()));
   return out;
 }
 

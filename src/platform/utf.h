@@ -5,6 +5,10 @@
 namespace korvo {
 
 std::string ToUtf8(const std::u16string& text);
+// Writes the UTF-8 of `length` units at `out`, which has room for kUtf8PerUnit bytes a unit;
+// returns the end of what was written. For output written in large pieces.
+constexpr size_t kUtf8PerUnit = 3;
+char* EncodeUtf8(const char16_t* text, size_t length, char* out);
 std::string ToUtf8(const char16_t* text, size_t length);
 std::u16string FromUtf8(const std::string& text);
 
