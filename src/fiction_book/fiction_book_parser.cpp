@@ -31,6 +31,9 @@ constexpr char kNamespace[] = "http://www.gribuser.ru/xml/fictionbook/2.0|";
 constexpr char kXlinkHref[] = "http://www.w3.org/1999/xlink|href";
 constexpr uint32_t kInlineLimit = 2;  // runs this short live in the run record itself
 constexpr uint32_t kPooledLimit = 4;  // and up to this in the string pool; longer stay in the file
+// Of the piece before, as much as text cut at a piece's end can take: an unfinished reference,
+// character or line break.
+constexpr uint32_t kCarried = 4096;
 
 const char* LocalName(const char* name) {
   const char* bar = std::strchr(name, '|');
@@ -148,6 +151,15 @@ int Utf8SequenceLength(const uint8_t* s, size_t n) {
 
 }  // namespace
 
+FeedSizes& TheFeedSizes() {
+  // Expat keeps count of lines and columns over every byte of a call but the last: a second
+  // pass over the text that costs about half as much as the parse. A book up to 32 MiB long
+  // therefore goes to expat in one last call, and a longer one in pieces until its rest is
+  // that long; the memory it takes stays below what a quarter of such a book may take.
+  static FeedSizes sizes{1u << 20, 32u << 20};
+  return sizes;
+}
+
 // A declaration expat would refuse or misread, for a file that can be read all the same:
 // the UTF-8 byte-order mark wins over a declaration of another encoding, and misspelt names
 // of UTF-8 and of code pages are understood. Well-spelt declarations are left to expat.
@@ -223,17 +235,24 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
 #endif
 
   const uint32_t blockSize = reader_->BlockSize();
+  const uint64_t length = reader_->Length();
+  const FeedSizes sizes = TheFeedSizes();
+  const uint32_t piece = sizes.piece <= blockSize ? blockSize : (sizes.piece + blockSize - 1) & (0u - blockSize);
   uint64_t position = 0;
   std::unique_ptr<MarkupRepair> repair;
   for (;;) {
-    void* buffer = XML_GetBuffer(parser_, static_cast<int>(blockSize));
-    if (!buffer) {
+    // The rest of the book in one piece once it is short enough, asked for with a block more
+    // than it holds, so that its end shows as a short read.
+    const uint64_t left = length > position ? length - position : 0;
+    const uint32_t wanted =
+        left < sizes.lastPiece ? static_cast<uint32_t>(left / blockSize + 1) * blockSize : piece;
+    void* buffer = repairing_ ? nullptr : XML_GetBuffer(parser_, static_cast<int>(wanted));
+    if (!repairing_ && !buffer) {
       message_ = u"XML parser: Out of memory";
       return false;
     }
-    reader_->Seek(static_cast<uint32_t>(position));
-    if (repairing_) raw_.resize(blockSize);
-    const uint32_t n = reader_->Read(repairing_ ? raw_.data() : buffer, blockSize);
+    if (repairing_) raw_.resize(wanted);
+    const uint32_t n = ReadPiece(position, repairing_ ? raw_.data() : static_cast<uint8_t*>(buffer), wanted);
     const void* read = repairing_ ? raw_.data() : buffer;
     if (position == 0) {
       // With the forced name and the declaration, they tell which encoding expat reads in.
@@ -249,7 +268,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
       }
     }
     position += n;
-    const bool final = n < blockSize;
+    const bool final = n < wanted;
     int fed = static_cast<int>(n);
     if (repairing_) {
       // The mended bytes are no longer the file's: text is kept in the tables, not as places in the file.
@@ -283,6 +302,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
     }
     if (final) break;
     FlushFedContent();
+    CarryTail();  // before expat's buffer takes the next piece
   }
   if (repairing_ && ParagraphCount() == 0) return false;  // nothing to read: the strict parse's message stands
   if (!tables_->parts.empty()) {
@@ -794,15 +814,41 @@ void FictionBookParser::FlushFedContent() {
   gapStart_ = cut;
 }
 
+uint32_t FictionBookParser::ReadPiece(uint64_t position, uint8_t* into, uint32_t count) {
+  // Straight from the stream into expat's buffer, in whole blocks: the reader's own two blocks
+  // would be one copy more.
+  ByteStream& stream = reader_->Stream();
+  const uint32_t blockSize = reader_->BlockSize();
+  stream.Seek(static_cast<uint32_t>(position));
+  uint32_t got = 0;
+  while (got < count) {
+    const uint32_t n = stream.ReadBlock(into + got);
+    got += n;
+    if (n < blockSize) break;
+  }
+  return got;
+}
+
+void FictionBookParser::CarryTail() {
+  // Text that runs on into the next piece is read from its start in the one before.
+  if (!gapMode_) return;
+  const uint32_t n = fedCount_ < kCarried ? fedCount_ : kCarried;
+  carried_.assign(fedBytes_ + fedCount_ - n, fedBytes_ + fedCount_);
+  carriedStart_ = fedStart_ + fedCount_ - n;
+}
+
 const uint8_t* FictionBookParser::GapBytes(uint64_t start, uint64_t end) {
   if (start >= fedStart_ && end <= fedStart_ + fedCount_) return fedBytes_ + (start - fedStart_);
   const uint32_t n = static_cast<uint32_t>(end - start);
+  if (start >= carriedStart_ && carriedStart_ + carried_.size() == fedStart_ && end <= fedStart_ + fedCount_) {
+    gapBytes_.assign(carried_.begin() + static_cast<ptrdiff_t>(start - carriedStart_), carried_.end());
+    gapBytes_.insert(gapBytes_.end(), fedBytes_, fedBytes_ + (end - fedStart_));
+    return gapBytes_.data();
+  }
   gapBytes_.resize(n);
   reader_->Seek(static_cast<uint32_t>(start));
   const uint32_t got = reader_->Read(gapBytes_.data(), n);
   if (got < n) std::memset(gapBytes_.data() + got, ' ', n - got);
-  // The block expat was given stays the reader's current one, so the next block read keeps it.
-  if (fedStart_ + fedCount_ > 0) reader_->Seek(static_cast<uint32_t>(fedStart_ + fedCount_ - 1));
   return gapBytes_.data();
 }
 

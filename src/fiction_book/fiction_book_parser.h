@@ -29,6 +29,15 @@ class LoadProgress;
 class PrivateHeap;
 class StyleCache;
 
+// How a file goes to expat: in pieces of `piece` bytes (rounded up to whole blocks) until no
+// more than `lastPiece` bytes are left, which go in one last call.
+struct FeedSizes {
+  uint32_t piece;
+  uint32_t lastPiece;
+};
+// The sizes every parse takes; tests make them small, to cut text where pieces meet.
+FeedSizes& TheFeedSizes();
+
 class FictionBookParser {
  public:
   FictionBookParser(FictionBookTables* tables, XmlText* text, PrivateHeap* heap, BufferedStream* reader,
@@ -92,6 +101,8 @@ class FictionBookParser {
   void FlushFedContent();
   void ProcessGap(uint64_t start, uint64_t end);
   const uint8_t* GapBytes(uint64_t start, uint64_t end);
+  uint32_t ReadPiece(uint64_t position, uint8_t* into, uint32_t count);
+  void CarryTail();
   void BinaryRange(uint64_t start, uint64_t end);
 
   void ParagraphText(const TextPiece& piece);
@@ -146,12 +157,14 @@ class FictionBookParser {
   int deepColumn_ = 0;
   static constexpr size_t kMaxDepth = 10000;  // open elements; books nest a few dozen
 
-  // Text between markup: where the content not yet read begins, and the block expat has.
+  // Text between markup: where the content not yet read begins, and the piece expat has.
   bool gapMode_ = false;
   uint64_t gapStart_ = 0;
   const uint8_t* fedBytes_ = nullptr;
   uint64_t fedStart_ = 0;
   uint32_t fedCount_ = 0;
+  std::vector<uint8_t> carried_;  // the end of the piece before
+  uint64_t carriedStart_ = 0;
   std::vector<uint8_t> gapBytes_;
 
   // The state of the pass.
