@@ -210,12 +210,38 @@ FictionBookParser::~FictionBookParser() {
 bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repairing) {
   *encodingUsed = -1;
   repairing_ = repairing;
+  repairAsked_ = repairing;
   if (const CodePage* page = encoding >= 0 ? CodePageAt(encoding) : nullptr) {
     forcedName_ = ToUtf8(page->name ? page->name : page->displayName);
   } else if (encoding < 0) {
     forcedName_ = RepairedEncodingName();
   }
   ExpatHeapScope scope(heap_);
+  if (!CreateExpat()) return false;
+  if (!FeedFrom(0, std::string())) {
+    if (!Resumable()) return false;
+    const std::u16string refused = message_;
+    if (!Resume()) {
+      message_ = refused;
+      return false;
+    }
+  }
+  if (repairing_ && ParagraphCount() == 0) return false;  // nothing to read: the strict parse's message stands
+  if (!tables_->parts.empty()) {
+    tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
+  } else if (ParagraphCount() > 0) {
+    // A book without a body still has its title, author and annotation to show.
+    tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
+    AppendEmpty();
+  }
+  // Only a book that opens enters the contents: a failed parse may be tried again.
+  if (record_)
+    for (const ContentsEntry& e : contents_) record_->AddContentsEntry(e.paragraph, e.count, e.part, e.level);
+  *encodingUsed = mapEncoding_;
+  return true;
+}
+
+bool FictionBookParser::CreateExpat() {
   parser_ = XML_ParserCreate_MM(forcedName_.empty() ? nullptr : forcedName_.c_str(), ExpatHeapScope::Suite(), "|");
   if (!parser_) return false;
   XML_SetUserData(parser_, this);
@@ -224,6 +250,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
   XML_SetCommentHandler(parser_, OnComment);
   XML_SetProcessingInstructionHandler(parser_, OnInstruction);
   XML_SetXmlDeclHandler(parser_, OnDeclaration);
+  XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
   XML_SetEntityDeclHandler(parser_, OnEntity);
   XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, this);
   // No external entity is ever read: there is no handler for them and parameter entities
@@ -233,19 +260,25 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
   XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
 #endif
+  return true;
+}
 
+bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
   const uint32_t blockSize = reader_->BlockSize();
   const uint64_t length = reader_->Length();
   const FeedSizes sizes = TheFeedSizes();
   const uint32_t piece = sizes.piece <= blockSize ? blockSize : (sizes.piece + blockSize - 1) & (0u - blockSize);
-  uint64_t position = 0;
-  std::unique_ptr<MarkupRepair> repair;
+  uint64_t position = from & (0ull - blockSize);  // streams are read on their block grid
+  uint64_t skip = from - position;
+  bool first = true;
   for (;;) {
     // The rest of the book in one piece once it is short enough, asked for with a block more
     // than it holds, so that its end shows as a short read.
     const uint64_t left = length > position ? length - position : 0;
-    const uint32_t wanted =
-        left < sizes.lastPiece ? static_cast<uint32_t>(left / blockSize + 1) * blockSize : piece;
+    // The repair takes its input in pieces: what it hands on is fed to expat in one.
+    const uint32_t wanted = left < sizes.lastPiece && (!repairing_ || left < piece)
+                                ? static_cast<uint32_t>(left / blockSize + 1) * blockSize
+                                : piece;
     void* buffer = repairing_ ? nullptr : XML_GetBuffer(parser_, static_cast<int>(wanted));
     if (!repairing_ && !buffer) {
       message_ = u"XML parser: Out of memory";
@@ -254,7 +287,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
     if (repairing_) raw_.resize(wanted);
     const uint32_t n = ReadPiece(position, repairing_ ? raw_.data() : static_cast<uint8_t*>(buffer), wanted);
     const void* read = repairing_ ? raw_.data() : buffer;
-    if (position == 0) {
+    if (position == 0 && from == 0) {
       // With the forced name and the declaration, they tell which encoding expat reads in.
       std::memcpy(head_, read, n < sizeof head_ ? n : sizeof head_);
       headLength_ = n < sizeof head_ ? n : sizeof head_;
@@ -264,7 +297,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
             XmlText::ExpatEncoding(head_, headLength_, forcedName_.empty() ? nullptr : forcedName_.c_str(),
                                    declared.empty() ? nullptr : declared.c_str());
         if (taken == XmlEncoding::kUtf16Le || taken == XmlEncoding::kUtf16Be) return false;
-        repair = std::make_unique<MarkupRepair>(taken == XmlEncoding::kUtf8);
+        repair_ = std::make_unique<MarkupRepair>(taken == XmlEncoding::kUtf8);
       }
     }
     position += n;
@@ -273,7 +306,13 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
     if (repairing_) {
       // The mended bytes are no longer the file's: text is kept in the tables, not as places in the file.
       mended_.clear();
-      repair->Feed(raw_.data(), n, final, &mended_);
+      if (first && !prelude.empty()) {
+        repair_->Feed(reinterpret_cast<const uint8_t*>(prelude.data()), static_cast<uint32_t>(prelude.size()),
+                      false, &mended_);
+      }
+      const uint32_t skipped = skip < n ? static_cast<uint32_t>(skip) : n;
+      skip = 0;
+      repair_->Feed(raw_.data() + skipped, n - skipped, final, &mended_);
       fed = static_cast<int>(mended_.size());
       buffer = XML_GetBuffer(parser_, fed);
       if (!buffer) {
@@ -290,7 +329,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
     if (abandoned_) return false;
     if (status != XML_STATUS_OK && !tooDeep_ && EndsEarly(XML_GetErrorCode(parser_), final)) {
       CloseOpenElements();
-      if (ParagraphCount() > 0) break;  // else nothing could be read: the error is told
+      if (ParagraphCount() > 0) return true;  // else nothing could be read: the error is told
     }
     if (status != XML_STATUS_OK) {
       FindTheRealEncoding();
@@ -298,25 +337,50 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
       const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
       const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
       message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
+      refusedMarkup_ = !tooDeep_;
       return false;
     }
-    if (final) break;
+    if (final) return true;
     FlushFedContent();
     CarryTail();  // before expat's buffer takes the next piece
+    first = false;
   }
-  if (repairing_ && ParagraphCount() == 0) return false;  // nothing to read: the strict parse's message stands
-  if (!tables_->parts.empty()) {
-    tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
-  } else if (ParagraphCount() > 0) {
-    // A book without a body still has its title, author and annotation to show.
-    tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
-    AppendEmpty();
+}
+
+// Whether the repair can take over where the strict parse stopped, instead of reading the
+// book again from its start: everything before that place was read as it stands, and the
+// elements open there can be told to expat again by their own start tags.
+bool FictionBookParser::Resumable() const {
+  const XmlEncoding encoding = text_->Encoding();
+  return refusedMarkup_ && Repairable() && gapMode_ && retryEncoding_ < 0 && !internalSubset_ &&
+         !(runFlags_ & run::kCdata) && !openTags_.empty() && openTags_.size() == openStyles_.size() &&
+         encoding != XmlEncoding::kUtf16Le && encoding != XmlEncoding::kUtf16Be;
+}
+
+bool FictionBookParser::Resume() {
+  // A new expat is given the declaration and the start tags of the elements open, as the file
+  // has them (with their namespace declarations); their events change nothing already read.
+  // Then it reads, through the repair, the rest of the book from the end of the last markup
+  // read, or from where the text after it was last cut.
+  std::string prelude = "<?xml version=\"1.0\"";
+  if (declared_) prelude += " encoding=\"" + declaredEncoding_ + "\"";
+  prelude += "?>";
+  for (const TagRange& tag : openTags_) {
+    const uint8_t* bytes = GapBytes(tag.start, tag.start + tag.count);
+    prelude.append(reinterpret_cast<const char*>(bytes), tag.count);
   }
-  // Only a book that opens enters the contents: a failed parse may be tried again.
-  if (record_)
-    for (const ContentsEntry& e : contents_) record_->AddContentsEntry(e.paragraph, e.count, e.part, e.level);
-  *encodingUsed = mapEncoding_;
-  return true;
+  const uint64_t from = gapStart_;
+  XML_ParserFree(parser_);
+  parser_ = nullptr;
+  repairing_ = true;
+  gapMode_ = false;
+  refusedMarkup_ = false;
+  if (!CreateExpat()) return false;
+  XML_SetCharacterDataHandler(parser_, OnText);
+  replayed_ = openTags_.size();
+  indexBase_ = static_cast<int64_t>(from) - static_cast<int64_t>(prelude.size());
+  repair_ = std::make_unique<MarkupRepair>(text_->Encoding() == XmlEncoding::kUtf8);
+  return FeedFrom(from, prelude);
 }
 
 // A book cut short, or one with something after its root, is whole up to that point.
@@ -397,6 +461,11 @@ void XMLCALL FictionBookParser::OnInstruction(void* data, const XML_Char* target
 void XMLCALL FictionBookParser::OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding,
                                               int standalone) {
   KORVO_GUARDED(if (encoding) self->declaredEncoding_ = encoding; self->declared_ = encoding != nullptr)
+}
+void XMLCALL FictionBookParser::OnDoctype(void* data, const XML_Char* name, const XML_Char* system,
+                                          const XML_Char* publicId, int internalSubset) {
+  // Attributes it gives defaults to would not be there again where the repair takes over.
+  KORVO_GUARDED(if (internalSubset) self->internalSubset_ = true)
 }
 void XMLCALL FictionBookParser::OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value,
                                          int length, const XML_Char* base, const XML_Char* system,
@@ -600,6 +669,10 @@ void FictionBookParser::Picture(const char* href) {
 }
 
 void FictionBookParser::Start(const char* name, const char** attributes) {
+  if (replayed_ > 0) {
+    --replayed_;  // an element open where the repair took over: it has been read already
+    return;
+  }
   if (!rootSeen_) {
     CheckRoot(name);
     if (abandoned_) return;
@@ -620,6 +693,8 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   }
   const ElementStyle& style = Style(name);
   openStyles_.push_back(&style);  // the end tag finds it here
+  openTags_.push_back(TagRange{static_cast<uint64_t>(XML_GetCurrentByteIndex(parser_)),
+                               static_cast<uint32_t>(XML_GetCurrentByteCount(parser_))});
   const uint32_t flags = style.flags;
   if (flags == 0) return;  // unknown elements only hold text
 
@@ -691,11 +766,12 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
 
 void FictionBookParser::End(const char* name) {
   FlushGap();
-  if (progress_) progress_->Progress(static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)));
+  if (progress_) progress_->Progress(static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_) + indexBase_));
   const ElementStyle* open = nullptr;
   if (!openStyles_.empty()) {
     open = openStyles_.back();
     openStyles_.pop_back();
+    openTags_.pop_back();
   }
   const ElementStyle& style = open ? *open : Style(name);
   const uint32_t flags = style.flags;

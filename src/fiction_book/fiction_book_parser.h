@@ -25,6 +25,7 @@ namespace korvo {
 
 class BookRecord;
 class BufferedStream;
+class MarkupRepair;
 class LoadProgress;
 class PrivateHeap;
 class StyleCache;
@@ -53,7 +54,7 @@ class FictionBookParser {
   // With `repairing`, the bytes pass through a MarkupRepair first (for a book the strict parse refused).
   bool Parse(int32_t encoding, int32_t* encodingUsed, bool repairing = false);
   // Whether reading again through the repair may show more than this parse did.
-  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairing_; }
+  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairAsked_; }
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
@@ -81,11 +82,17 @@ class FictionBookParser {
   static void XMLCALL OnComment(void* data, const XML_Char* text);
   static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* text);
   static void XMLCALL OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding, int standalone);
+  static void XMLCALL OnDoctype(void* data, const XML_Char* name, const XML_Char* system, const XML_Char* publicId,
+                                int internalSubset);
   static void XMLCALL OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value, int length,
                                const XML_Char* base, const XML_Char* system, const XML_Char* publicId,
                                const XML_Char* notation);
   static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info);
 
+  bool CreateExpat();
+  bool FeedFrom(uint64_t from, const std::string& prelude);
+  bool Resumable() const;
+  bool Resume();
   void Abandon(std::exception_ptr failure);
   void CheckRoot(const char* name);
   std::string RepairedEncodingName();
@@ -137,6 +144,11 @@ class FictionBookParser {
   const ElementStyle* footnoteStyle_ = nullptr;
   const ElementStyle* keywordStyle_ = nullptr;
   std::vector<const ElementStyle*> openStyles_;  // of the elements open, innermost last
+  struct TagRange {
+    uint64_t start;
+    uint32_t count;
+  };
+  std::vector<TagRange> openTags_;  // their start tags in the file
 
   // What the parse has found out beyond the tables.
   bool abandoned_ = false;
@@ -150,7 +162,13 @@ class FictionBookParser {
   uint32_t headLength_ = 0;
   bool entitiesDeclared_ = false;
   bool tooDeep_ = false;
-  bool repairing_ = false;
+  bool repairing_ = false;  // the bytes pass through the repair
+  bool repairAsked_ = false;  // from the start of the book
+  bool refusedMarkup_ = false;  // expat stopped at markup it refuses
+  bool internalSubset_ = false;
+  size_t replayed_ = 0;  // start tags told to expat again, whose events are still to come
+  int64_t indexBase_ = 0;  // where expat's byte 0 is in the file
+  std::unique_ptr<MarkupRepair> repair_;
   std::vector<uint8_t> raw_;
   std::string mended_;
   int deepLine_ = 0;  // where the element too deep begins

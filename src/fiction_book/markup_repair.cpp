@@ -147,8 +147,8 @@ size_t MarkupRepair::Item(const std::string& s, size_t at, bool final, std::stri
       return 0;  // may yet be a comment or CDATA
     } else {
       const size_t close = s.find('>', at + 1);
-      const size_t subset = s.find('[', at + 1);
-      if (s.compare(at, 2, "<!") == 0 && subset < close) {
+      const size_t subset = s.compare(at, 2, "<!") == 0 ? s.find('[', at + 1) : std::string::npos;
+      if (subset < close) {
         end = Find(s, subset, "]>");
       } else if (close != std::string::npos) {
         end = close + 1;
