@@ -292,12 +292,14 @@ bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
       std::memcpy(head_, read, n < sizeof head_ ? n : sizeof head_);
       headLength_ = n < sizeof head_ ? n : sizeof head_;
       if (repairing_) {
-        const std::string declared = DeclaredEncoding(head_, headLength_);
-        const XmlEncoding taken =
-            XmlText::ExpatEncoding(head_, headLength_, forcedName_.empty() ? nullptr : forcedName_.c_str(),
-                                   declared.empty() ? nullptr : declared.c_str());
+        // The declaration, not the four bytes kept, names the encoding; a code page is no UTF-8,
+        // though expat's own encodings would take it for one.
+        const std::string declared = DeclaredEncoding(static_cast<const uint8_t*>(read), n < 256 ? n : 256);
+        const char* name = !forcedName_.empty() ? forcedName_.c_str() : declared.empty() ? nullptr : declared.c_str();
+        const XmlEncoding taken = XmlText::ExpatEncoding(head_, headLength_, name, nullptr);
         if (taken == XmlEncoding::kUtf16Le || taken == XmlEncoding::kUtf16Be) return false;
-        repair_ = std::make_unique<MarkupRepair>(taken == XmlEncoding::kUtf8);
+        const bool utf8 = taken == XmlEncoding::kUtf8 && (!name || XmlText::IsExpatEncoding(name));
+        repair_ = std::make_unique<MarkupRepair>(utf8);
       }
     }
     position += n;
