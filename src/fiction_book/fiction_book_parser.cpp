@@ -220,9 +220,14 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
   if (!CreateExpat()) return false;
   if (!FeedFrom(0, std::string())) {
     if (!Resumable()) return false;
-    const std::u16string refused = message_;
-    if (!Resume()) {
-      message_ = refused;
+    // The parser that refused the book is kept for its message, told only if the repair fails too.
+    struct Refused {
+      XML_Parser parser;
+      ~Refused() { XML_ParserFree(parser); }
+    } refused{parser_};
+    parser_ = nullptr;
+    if (!Resume() || ParagraphCount() == 0) {
+      TellError(refused.parser, false);
       return false;
     }
   }
@@ -335,11 +340,10 @@ bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
     }
     if (status != XML_STATUS_OK) {
       FindTheRealEncoding();
-      const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
-      const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
-      const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
-      message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
       refusedMarkup_ = !tooDeep_;
+      // Expat counts lines over all it was given to tell where it stopped: a message the
+      // repair makes needless is not worth it.
+      if (!Resumable()) TellError(parser_, tooDeep_);
       return false;
     }
     if (final) return true;
@@ -347,6 +351,13 @@ bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
     CarryTail();  // before expat's buffer takes the next piece
     first = false;
   }
+}
+
+void FictionBookParser::TellError(XML_Parser parser, bool deep) {
+  const char* error = deep ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser));
+  const int line = deep ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser));
+  const int column = deep ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser));
+  message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
 }
 
 // Whether the repair can take over where the strict parse stopped, instead of reading the
@@ -372,8 +383,6 @@ bool FictionBookParser::Resume() {
     prelude.append(reinterpret_cast<const char*>(bytes), tag.count);
   }
   const uint64_t from = gapStart_;
-  XML_ParserFree(parser_);
-  parser_ = nullptr;
   repairing_ = true;
   gapMode_ = false;
   refusedMarkup_ = false;

@@ -93,6 +93,7 @@ class FictionBookParser {
   bool FeedFrom(uint64_t from, const std::string& prelude);
   bool Resumable() const;
   bool Resume();
+  void TellError(XML_Parser parser, bool deep);
   void Abandon(std::exception_ptr failure);
   void CheckRoot(const char* name);
   std::string RepairedEncodingName();

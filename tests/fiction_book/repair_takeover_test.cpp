@@ -26,7 +26,7 @@ std::vector<std::string> Everything(const testing::OpenedBook& book) {
     for (int32_t i = 0; i < d.ParagraphCount(part); ++i) {
       Paragraph p = d.GetParagraph(part, i);
       std::string line = ToUtf8(std::u16string(p.text.Data(), p.length)) + " |";
-      for (int32_t k = 0; k < p.length; ++k) line += " " + std::to_string(p.attrs[k]);
+      for (uint32_t k = 0; k < p.length; ++k) line += " " + std::to_string(p.attrs[k]);
       for (uint32_t r = 0; r < p.refs.Count(); ++r) line += " -> " + ToUtf8(p.refs[r].target);
       shown.push_back(line + " @" + std::to_string(d.ParagraphStart(part, i)));
     }
