@@ -928,8 +928,10 @@ const uint8_t* FictionBookParser::GapBytes(uint64_t start, uint64_t end) {
   if (start >= fedStart_ && end <= fedStart_ + fedCount_) return fedBytes_ + (start - fedStart_);
   const uint32_t n = static_cast<uint32_t>(end - start);
   if (start >= carriedStart_ && carriedStart_ + carried_.size() == fedStart_ && end <= fedStart_ + fedCount_) {
-    gapBytes_.assign(carried_.begin() + static_cast<ptrdiff_t>(start - carriedStart_), carried_.end());
-    gapBytes_.insert(gapBytes_.end(), fedBytes_, fedBytes_ + (end - fedStart_));
+    const uint64_t split = end < fedStart_ ? end : fedStart_;
+    gapBytes_.assign(carried_.begin() + static_cast<ptrdiff_t>(start - carriedStart_),
+                     carried_.begin() + static_cast<ptrdiff_t>(split - carriedStart_));
+    gapBytes_.insert(gapBytes_.end(), fedBytes_, fedBytes_ + (end - split));
     return gapBytes_.data();
   }
   gapBytes_.resize(n);

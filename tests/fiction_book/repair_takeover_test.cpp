@@ -47,6 +47,13 @@ std::string WithInternalSubset(const std::string& file) {
   return file.substr(0, end) + "<!DOCTYPE FictionBook [ ]>" + file.substr(end);
 }
 
+// A book whose first 16384 bytes end 200 bytes after `tag`, followed by text with a raw "&".
+std::string EndingBlockWith(const std::string& tag) {
+  std::string book = "<?xml version=\"1.0\"?>\n" + std::string(testing::kFictionBookOpen) + "<body><section><p>";
+  book += std::string(16384 - 200 - book.size() - 4 - tag.size(), 'x') + "</p>" + tag;
+  return book + std::string(300, 'y') + " & " + std::string(300, 'z') + "</p></section></body></FictionBook>";
+}
+
 TEST(RepairTakeover, ShowsWhatReadingTheWholeBookAgainShows) {
   const std::string open =
       "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" xmlns:l=\"http://www.w3.org/1999/xlink\">";
@@ -92,6 +99,7 @@ TEST(RepairTakeover, ShowsWhatReadingTheWholeBookAgainShows) {
        "<?xml version=\"1.0\"?>\n<FictionBook xmlns=\"https://www.gribuser.ru/xml/fictionbook/2.1/\">"
        "<body><section><p>Fish & chips</p></section></body></FictionBook>"},
       {"a cut after an error", utf8("<p>One & two</p><p>Three " + words).substr(0, 9000)},
+      {"a raw ampersand in a paragraph begun just before the end of a piece", EndingBlockWith("<p>")},
   };
   for (const FeedSizes sizes : {TheFeedSizes(), FeedSizes{16384, 0}}) {
     const FeedSizes saved = TheFeedSizes();
