@@ -52,6 +52,8 @@ class FictionBookParser {
   // page the file was read in through a byte map, or -1 when expat decoded it by itself.
   // Memory and read failures raise their exceptions.
   // With `repairing`, the bytes pass through a MarkupRepair first (for a book the strict parse refused).
+  // Without it, a parse that expat stops at markup it refuses goes on through the repair from
+  // there when it can; Repairable() tells whether reading again from the start may still help.
   bool Parse(int32_t encoding, int32_t* encodingUsed, bool repairing = false);
   // Whether reading again through the repair may show more than this parse did.
   bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairAsked_; }
