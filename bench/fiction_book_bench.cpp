@@ -245,16 +245,20 @@ void BM_OpenCutFictionBook(benchmark::State& state) {
 BENCHMARK(BM_OpenCutFictionBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The UTF-8 book with one raw "&" in its last paragraph, against the whole well-formed book:
-// the strict pass fails near the end and the book is read again through the markup repair.
-void BM_OpenFictionBookWithRawAmpersand(benchmark::State& state) {
+// the strict pass fails near the end and the markup repair takes over from there. With
+// `readAgain`, the book starts with an empty internal DTD subset, which makes the reader
+// read the whole book again through the repair instead.
+void OpenWithRawAmpersand(benchmark::State& state, bool readAgain) {
   const std::string& whole = BookFile(false);
-  const std::string broken = bench::ScratchDir() + "/book-utf8-ampersand.fb2";
+  const std::string broken =
+      bench::ScratchDir() + (readAgain ? "/book-utf8-ampersand-dtd.fb2" : "/book-utf8-ampersand.fb2");
   FILE* in = std::fopen(whole.c_str(), "rb");
   std::string bytes;
   char chunk[65536];
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
   std::fclose(in);
   bytes.insert(bytes.rfind("</p>"), " Tom & Jerry");
+  if (readAgain) bytes.insert(bytes.find("?>") + 2, "<!DOCTYPE FictionBook [ ]>");
   FILE* out = std::fopen(broken.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
@@ -278,7 +282,10 @@ void BM_OpenFictionBookWithRawAmpersand(benchmark::State& state) {
   state.counters["repaired_ms"] = mended * 1000;
   state.counters["ratio_to_strict"] = mended / strict;
 }
+void BM_OpenFictionBookWithRawAmpersand(benchmark::State& state) { OpenWithRawAmpersand(state, false); }
+void BM_OpenFictionBookReadAgainThroughRepair(benchmark::State& state) { OpenWithRawAmpersand(state, true); }
 BENCHMARK(BM_OpenFictionBookWithRawAmpersand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_OpenFictionBookReadAgainThroughRepair)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_OpenFictionBookUtf8(benchmark::State& state) { OpenFictionBook(state, false); }
 void BM_OpenFictionBook1251(benchmark::State& state) { OpenFictionBook(state, true); }

@@ -31,6 +31,9 @@ constexpr char kNamespace[] = "http://www.gribuser.ru/xml/fictionbook/2.0|";
 constexpr char kXlinkHref[] = "http://www.w3.org/1999/xlink|href";
 constexpr uint32_t kInlineLimit = 2;  // runs this short live in the run record itself
 constexpr uint32_t kPooledLimit = 4;  // and up to this in the string pool; longer stay in the file
+// Of the piece before, as much as text cut at a piece's end can take: an unfinished reference,
+// character or line break.
+constexpr uint32_t kCarried = 4096;
 
 const char* LocalName(const char* name) {
   const char* bar = std::strchr(name, '|');
@@ -148,6 +151,15 @@ int Utf8SequenceLength(const uint8_t* s, size_t n) {
 
 }  // namespace
 
+FeedSizes& TheFeedSizes() {
+  // Expat keeps count of lines and columns over every byte of a call but the last: a second
+  // pass over the text that costs about half as much as the parse. A book up to 32 MiB long
+  // therefore goes to expat in one last call, and a longer one in pieces until its rest is
+  // that long; the memory it takes stays below what a quarter of such a book may take.
+  static FeedSizes sizes{1u << 20, 32u << 20};
+  return sizes;
+}
+
 // A declaration expat would refuse or misread, for a file that can be read all the same:
 // the UTF-8 byte-order mark wins over a declaration of another encoding, and misspelt names
 // of UTF-8 and of code pages are understood. Well-spelt declarations are left to expat.
@@ -198,12 +210,43 @@ FictionBookParser::~FictionBookParser() {
 bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repairing) {
   *encodingUsed = -1;
   repairing_ = repairing;
+  repairAsked_ = repairing;
   if (const CodePage* page = encoding >= 0 ? CodePageAt(encoding) : nullptr) {
     forcedName_ = ToUtf8(page->name ? page->name : page->displayName);
   } else if (encoding < 0) {
     forcedName_ = RepairedEncodingName();
   }
   ExpatHeapScope scope(heap_);
+  if (!CreateExpat()) return false;
+  if (!FeedFrom(0, std::string())) {
+    if (!Resumable()) return false;
+    // The parser that refused the book is kept for its message, told only if the repair fails too.
+    struct Refused {
+      XML_Parser parser;
+      ~Refused() { XML_ParserFree(parser); }
+    } refused{parser_};
+    parser_ = nullptr;
+    if (!Resume() || ParagraphCount() == 0) {
+      TellError(refused.parser, false);
+      return false;
+    }
+  }
+  if (repairing_ && ParagraphCount() == 0) return false;  // nothing to read: the strict parse's message stands
+  if (!tables_->parts.empty()) {
+    tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
+  } else if (ParagraphCount() > 0) {
+    // A book without a body still has its title, author and annotation to show.
+    tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
+    AppendEmpty();
+  }
+  // Only a book that opens enters the contents: a failed parse may be tried again.
+  if (record_)
+    for (const ContentsEntry& e : contents_) record_->AddContentsEntry(e.paragraph, e.count, e.part, e.level);
+  *encodingUsed = mapEncoding_;
+  return true;
+}
+
+bool FictionBookParser::CreateExpat() {
   parser_ = XML_ParserCreate_MM(forcedName_.empty() ? nullptr : forcedName_.c_str(), ExpatHeapScope::Suite(), "|");
   if (!parser_) return false;
   XML_SetUserData(parser_, this);
@@ -212,6 +255,7 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
   XML_SetCommentHandler(parser_, OnComment);
   XML_SetProcessingInstructionHandler(parser_, OnInstruction);
   XML_SetXmlDeclHandler(parser_, OnDeclaration);
+  XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
   XML_SetEntityDeclHandler(parser_, OnEntity);
   XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, this);
   // No external entity is ever read: there is no handler for them and parameter entities
@@ -221,40 +265,61 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
 #if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
   XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
 #endif
+  return true;
+}
 
+bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
   const uint32_t blockSize = reader_->BlockSize();
-  uint64_t position = 0;
-  std::unique_ptr<MarkupRepair> repair;
+  const uint64_t length = reader_->Length();
+  const FeedSizes sizes = TheFeedSizes();
+  const uint32_t piece = sizes.piece <= blockSize ? blockSize : (sizes.piece + blockSize - 1) & (0u - blockSize);
+  uint64_t position = from & (0ull - blockSize);  // streams are read on their block grid
+  uint64_t skip = from - position;
+  bool first = true;
   for (;;) {
-    void* buffer = XML_GetBuffer(parser_, static_cast<int>(blockSize));
-    if (!buffer) {
+    // The rest of the book in one piece once it is short enough, asked for with a block more
+    // than it holds, so that its end shows as a short read.
+    const uint64_t left = length > position ? length - position : 0;
+    // The repair takes its input in pieces: what it hands on is fed to expat in one.
+    const uint32_t wanted = left < sizes.lastPiece && (!repairing_ || left < piece)
+                                ? static_cast<uint32_t>(left / blockSize + 1) * blockSize
+                                : piece;
+    void* buffer = repairing_ ? nullptr : XML_GetBuffer(parser_, static_cast<int>(wanted));
+    if (!repairing_ && !buffer) {
       message_ = u"XML parser: Out of memory";
       return false;
     }
-    reader_->Seek(static_cast<uint32_t>(position));
-    if (repairing_) raw_.resize(blockSize);
-    const uint32_t n = reader_->Read(repairing_ ? raw_.data() : buffer, blockSize);
+    if (repairing_) raw_.resize(wanted);
+    const uint32_t n = ReadPiece(position, repairing_ ? raw_.data() : static_cast<uint8_t*>(buffer), wanted);
     const void* read = repairing_ ? raw_.data() : buffer;
-    if (position == 0) {
+    if (position == 0 && from == 0) {
       // With the forced name and the declaration, they tell which encoding expat reads in.
       std::memcpy(head_, read, n < sizeof head_ ? n : sizeof head_);
       headLength_ = n < sizeof head_ ? n : sizeof head_;
       if (repairing_) {
-        const std::string declared = DeclaredEncoding(head_, headLength_);
-        const XmlEncoding taken =
-            XmlText::ExpatEncoding(head_, headLength_, forcedName_.empty() ? nullptr : forcedName_.c_str(),
-                                   declared.empty() ? nullptr : declared.c_str());
+        // The declaration, not the four bytes kept, names the encoding; a code page is no UTF-8,
+        // though expat's own encodings would take it for one.
+        const std::string declared = DeclaredEncoding(static_cast<const uint8_t*>(read), n < 256 ? n : 256);
+        const char* name = !forcedName_.empty() ? forcedName_.c_str() : declared.empty() ? nullptr : declared.c_str();
+        const XmlEncoding taken = XmlText::ExpatEncoding(head_, headLength_, name, nullptr);
         if (taken == XmlEncoding::kUtf16Le || taken == XmlEncoding::kUtf16Be) return false;
-        repair = std::make_unique<MarkupRepair>(taken == XmlEncoding::kUtf8);
+        const bool utf8 = taken == XmlEncoding::kUtf8 && (!name || XmlText::IsExpatEncoding(name));
+        repair_ = std::make_unique<MarkupRepair>(utf8);
       }
     }
     position += n;
-    const bool final = n < blockSize;
+    const bool final = n < wanted;
     int fed = static_cast<int>(n);
     if (repairing_) {
       // The mended bytes are no longer the file's: text is kept in the tables, not as places in the file.
       mended_.clear();
-      repair->Feed(raw_.data(), n, final, &mended_);
+      if (first && !prelude.empty()) {
+        repair_->Feed(reinterpret_cast<const uint8_t*>(prelude.data()), static_cast<uint32_t>(prelude.size()),
+                      false, &mended_);
+      }
+      const uint32_t skipped = skip < n ? static_cast<uint32_t>(skip) : n;
+      skip = 0;
+      repair_->Feed(raw_.data() + skipped, n - skipped, final, &mended_);
       fed = static_cast<int>(mended_.size());
       buffer = XML_GetBuffer(parser_, fed);
       if (!buffer) {
@@ -271,32 +336,62 @@ bool FictionBookParser::Parse(int32_t encoding, int32_t* encodingUsed, bool repa
     if (abandoned_) return false;
     if (status != XML_STATUS_OK && !tooDeep_ && EndsEarly(XML_GetErrorCode(parser_), final)) {
       CloseOpenElements();
-      if (ParagraphCount() > 0) break;  // else nothing could be read: the error is told
+      if (ParagraphCount() > 0) return true;  // else nothing could be read: the error is told
     }
     if (status != XML_STATUS_OK) {
       FindTheRealEncoding();
-      const char* error = tooDeep_ ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser_));
-      const int line = tooDeep_ ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser_));
-      const int column = tooDeep_ ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser_));
-      message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
+      refusedMarkup_ = !tooDeep_;
+      // Expat counts lines over all it was given to tell where it stopped: a message the
+      // repair makes needless is not worth it.
+      if (!Resumable()) TellError(parser_, tooDeep_);
       return false;
     }
-    if (final) break;
+    if (final) return true;
     FlushFedContent();
+    CarryTail();  // before expat's buffer takes the next piece
+    first = false;
   }
-  if (repairing_ && ParagraphCount() == 0) return false;  // nothing to read: the strict parse's message stands
-  if (!tables_->parts.empty()) {
-    tables_->parts.push_back(PartEntry{0, tables_->parts[0].firstParagraph - 1, u"#Description"});
-  } else if (ParagraphCount() > 0) {
-    // A book without a body still has its title, author and annotation to show.
-    tables_->parts.push_back(PartEntry{0, static_cast<int32_t>(ParagraphCount()), std::u16string()});
-    AppendEmpty();
+}
+
+void FictionBookParser::TellError(XML_Parser parser, bool deep) {
+  const char* error = deep ? "elements nested too deeply" : XML_ErrorString(XML_GetErrorCode(parser));
+  const int line = deep ? deepLine_ : static_cast<int>(XML_GetCurrentLineNumber(parser));
+  const int column = deep ? deepColumn_ : static_cast<int>(XML_GetCurrentColumnNumber(parser));
+  message_ = FormatText("XML parse error: %s at line %d, column %d", error, line, column + 1);
+}
+
+// Whether the repair can take over where the strict parse stopped, instead of reading the
+// book again from its start: everything before that place was read as it stands, and the
+// elements open there can be told to expat again by their own start tags.
+bool FictionBookParser::Resumable() const {
+  const XmlEncoding encoding = text_->Encoding();
+  return refusedMarkup_ && Repairable() && gapMode_ && retryEncoding_ < 0 && !internalSubset_ &&
+         !(runFlags_ & run::kCdata) && !openTags_.empty() && openTags_.size() == openStyles_.size() &&
+         encoding != XmlEncoding::kUtf16Le && encoding != XmlEncoding::kUtf16Be;
+}
+
+bool FictionBookParser::Resume() {
+  // A new expat is given the declaration and the start tags of the elements open, as the file
+  // has them (with their namespace declarations); their events change nothing already read.
+  // Then it reads, through the repair, the rest of the book from the end of the last markup
+  // read, or from where the text after it was last cut.
+  std::string prelude = "<?xml version=\"1.0\"";
+  if (declared_) prelude += " encoding=\"" + declaredEncoding_ + "\"";
+  prelude += "?>";
+  for (const TagRange& tag : openTags_) {
+    const uint8_t* bytes = GapBytes(tag.start, tag.start + tag.count);
+    prelude.append(reinterpret_cast<const char*>(bytes), tag.count);
   }
-  // Only a book that opens enters the contents: a failed parse may be tried again.
-  if (record_)
-    for (const ContentsEntry& e : contents_) record_->AddContentsEntry(e.paragraph, e.count, e.part, e.level);
-  *encodingUsed = mapEncoding_;
-  return true;
+  const uint64_t from = gapStart_;
+  repairing_ = true;
+  gapMode_ = false;
+  refusedMarkup_ = false;
+  if (!CreateExpat()) return false;
+  XML_SetCharacterDataHandler(parser_, OnText);
+  replayed_ = openTags_.size();
+  indexBase_ = static_cast<int64_t>(from) - static_cast<int64_t>(prelude.size());
+  repair_ = std::make_unique<MarkupRepair>(text_->Encoding() == XmlEncoding::kUtf8);
+  return FeedFrom(from, prelude);
 }
 
 // A book cut short, or one with something after its root, is whole up to that point.
@@ -377,6 +472,11 @@ void XMLCALL FictionBookParser::OnInstruction(void* data, const XML_Char* target
 void XMLCALL FictionBookParser::OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding,
                                               int standalone) {
   KORVO_GUARDED(if (encoding) self->declaredEncoding_ = encoding; self->declared_ = encoding != nullptr)
+}
+void XMLCALL FictionBookParser::OnDoctype(void* data, const XML_Char* name, const XML_Char* system,
+                                          const XML_Char* publicId, int internalSubset) {
+  // Attributes it gives defaults to would not be there again where the repair takes over.
+  KORVO_GUARDED(if (internalSubset) self->internalSubset_ = true)
 }
 void XMLCALL FictionBookParser::OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value,
                                          int length, const XML_Char* base, const XML_Char* system,
@@ -615,6 +715,10 @@ void FictionBookParser::Picture(const char* href) {
 }
 
 void FictionBookParser::Start(const char* name, const char** attributes) {
+  if (replayed_ > 0) {
+    --replayed_;  // an element open where the repair took over: it has been read already
+    return;
+  }
   if (!rootSeen_) {
     CheckRoot(name);
     if (abandoned_) return;
@@ -635,6 +739,8 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   }
   const ElementStyle& style = Style(name);
   openStyles_.push_back(&style);  // the end tag finds it here
+  openTags_.push_back(TagRange{static_cast<uint64_t>(XML_GetCurrentByteIndex(parser_)),
+                               static_cast<uint32_t>(XML_GetCurrentByteCount(parser_))});
   const uint32_t flags = style.flags;
   if (flags == 0) return;  // unknown elements only hold text
   EndLooseParagraph(flags);
@@ -708,11 +814,12 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
 
 void FictionBookParser::End(const char* name) {
   FlushGap();
-  if (progress_) progress_->Progress(static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)));
+  if (progress_) progress_->Progress(static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_) + indexBase_));
   const ElementStyle* open = nullptr;
   if (!openStyles_.empty()) {
     open = openStyles_.back();
     openStyles_.pop_back();
+    openTags_.pop_back();
   }
   const ElementStyle& style = open ? *open : Style(name);
   const uint32_t flags = style.flags;
@@ -829,15 +936,43 @@ void FictionBookParser::FlushFedContent() {
   gapStart_ = cut;
 }
 
+uint32_t FictionBookParser::ReadPiece(uint64_t position, uint8_t* into, uint32_t count) {
+  // Straight from the stream into expat's buffer, in whole blocks: the reader's own two blocks
+  // would be one copy more.
+  ByteStream& stream = reader_->Stream();
+  const uint32_t blockSize = reader_->BlockSize();
+  stream.Seek(static_cast<uint32_t>(position));
+  uint32_t got = 0;
+  while (got < count) {
+    const uint32_t n = stream.ReadBlock(into + got);
+    got += n;
+    if (n < blockSize) break;
+  }
+  return got;
+}
+
+void FictionBookParser::CarryTail() {
+  // Text that runs on into the next piece is read from its start in the one before.
+  if (!gapMode_) return;
+  const uint32_t n = fedCount_ < kCarried ? fedCount_ : kCarried;
+  carried_.assign(fedBytes_ + fedCount_ - n, fedBytes_ + fedCount_);
+  carriedStart_ = fedStart_ + fedCount_ - n;
+}
+
 const uint8_t* FictionBookParser::GapBytes(uint64_t start, uint64_t end) {
   if (start >= fedStart_ && end <= fedStart_ + fedCount_) return fedBytes_ + (start - fedStart_);
   const uint32_t n = static_cast<uint32_t>(end - start);
+  if (start >= carriedStart_ && carriedStart_ + carried_.size() == fedStart_ && end <= fedStart_ + fedCount_) {
+    const uint64_t split = end < fedStart_ ? end : fedStart_;
+    gapBytes_.assign(carried_.begin() + static_cast<ptrdiff_t>(start - carriedStart_),
+                     carried_.begin() + static_cast<ptrdiff_t>(split - carriedStart_));
+    gapBytes_.insert(gapBytes_.end(), fedBytes_, fedBytes_ + (end - split));
+    return gapBytes_.data();
+  }
   gapBytes_.resize(n);
   reader_->Seek(static_cast<uint32_t>(start));
   const uint32_t got = reader_->Read(gapBytes_.data(), n);
   if (got < n) std::memset(gapBytes_.data() + got, ' ', n - got);
-  // The block expat was given stays the reader's current one, so the next block read keeps it.
-  if (fedStart_ + fedCount_ > 0) reader_->Seek(static_cast<uint32_t>(fedStart_ + fedCount_ - 1));
   return gapBytes_.data();
 }
 

@@ -25,9 +25,19 @@ namespace korvo {
 
 class BookRecord;
 class BufferedStream;
+class MarkupRepair;
 class LoadProgress;
 class PrivateHeap;
 class StyleCache;
+
+// How a file goes to expat: in pieces of `piece` bytes (rounded up to whole blocks) until no
+// more than `lastPiece` bytes are left, which go in one last call.
+struct FeedSizes {
+  uint32_t piece;
+  uint32_t lastPiece;
+};
+// The sizes every parse takes; tests make them small, to cut text where pieces meet.
+FeedSizes& TheFeedSizes();
 
 class FictionBookParser {
  public:
@@ -42,9 +52,11 @@ class FictionBookParser {
   // page the file was read in through a byte map, or -1 when expat decoded it by itself.
   // Memory and read failures raise their exceptions.
   // With `repairing`, the bytes pass through a MarkupRepair first (for a book the strict parse refused).
+  // Without it, a parse that expat stops at markup it refuses goes on through the repair from
+  // there when it can; Repairable() tells whether reading again from the start may still help.
   bool Parse(int32_t encoding, int32_t* encodingUsed, bool repairing = false);
   // Whether reading again through the repair may show more than this parse did.
-  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairing_; }
+  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairAsked_; }
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
@@ -78,11 +90,18 @@ class FictionBookParser {
   static void XMLCALL OnComment(void* data, const XML_Char* text);
   static void XMLCALL OnInstruction(void* data, const XML_Char* target, const XML_Char* text);
   static void XMLCALL OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding, int standalone);
+  static void XMLCALL OnDoctype(void* data, const XML_Char* name, const XML_Char* system, const XML_Char* publicId,
+                                int internalSubset);
   static void XMLCALL OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value, int length,
                                const XML_Char* base, const XML_Char* system, const XML_Char* publicId,
                                const XML_Char* notation);
   static int XMLCALL OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info);
 
+  bool CreateExpat();
+  bool FeedFrom(uint64_t from, const std::string& prelude);
+  bool Resumable() const;
+  bool Resume();
+  void TellError(XML_Parser parser, bool deep);
   void Abandon(std::exception_ptr failure);
   void CheckRoot(const char* name);
   std::string RepairedEncodingName();
@@ -98,6 +117,8 @@ class FictionBookParser {
   void FlushFedContent();
   void ProcessGap(uint64_t start, uint64_t end);
   const uint8_t* GapBytes(uint64_t start, uint64_t end);
+  uint32_t ReadPiece(uint64_t position, uint8_t* into, uint32_t count);
+  void CarryTail();
   void BinaryRange(uint64_t start, uint64_t end);
 
   void ParagraphText(const TextPiece& piece);
@@ -136,6 +157,11 @@ class FictionBookParser {
   const ElementStyle* footnoteStyle_ = nullptr;
   const ElementStyle* keywordStyle_ = nullptr;
   std::vector<const ElementStyle*> openStyles_;  // of the elements open, innermost last
+  struct TagRange {
+    uint64_t start;
+    uint32_t count;
+  };
+  std::vector<TagRange> openTags_;  // their start tags in the file
 
   // What the parse has found out beyond the tables.
   bool abandoned_ = false;
@@ -149,19 +175,27 @@ class FictionBookParser {
   uint32_t headLength_ = 0;
   bool entitiesDeclared_ = false;
   bool tooDeep_ = false;
-  bool repairing_ = false;
+  bool repairing_ = false;  // the bytes pass through the repair
+  bool repairAsked_ = false;  // from the start of the book
+  bool refusedMarkup_ = false;  // expat stopped at markup it refuses
+  bool internalSubset_ = false;
+  size_t replayed_ = 0;  // start tags told to expat again, whose events are still to come
+  int64_t indexBase_ = 0;  // where expat's byte 0 is in the file
+  std::unique_ptr<MarkupRepair> repair_;
   std::vector<uint8_t> raw_;
   std::string mended_;
   int deepLine_ = 0;  // where the element too deep begins
   int deepColumn_ = 0;
   static constexpr size_t kMaxDepth = 10000;  // open elements; books nest a few dozen
 
-  // Text between markup: where the content not yet read begins, and the block expat has.
+  // Text between markup: where the content not yet read begins, and the piece expat has.
   bool gapMode_ = false;
   uint64_t gapStart_ = 0;
   const uint8_t* fedBytes_ = nullptr;
   uint64_t fedStart_ = 0;
   uint32_t fedCount_ = 0;
+  std::vector<uint8_t> carried_;  // the end of the piece before
+  uint64_t carriedStart_ = 0;
   std::vector<uint8_t> gapBytes_;
 
   // The state of the pass.

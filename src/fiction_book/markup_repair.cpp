@@ -41,6 +41,35 @@ int Utf8Length(const uint8_t* s, size_t n, bool final) {
   return length;
 }
 
+// How many of the eight bytes at `p` are text with nothing to mend, taken whole: 8, 7 when
+// the last begins a character, or 0 when they need a look one by one. Plain bytes have no "&",
+// "<" or control character among them; in UTF-8 their bytes above ASCII must pair up as
+// two-byte characters (Cyrillic, Greek, accented Latin), longer ones go the slow way. A byte
+// is below n where (x - n) & ~x sets its top bit, and equal to c where x ^ c is below 1.
+size_t PlainRun(const uint8_t* p, bool utf8) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kTops = 0x8080808080808080u;
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  auto below = [](uint64_t v, uint64_t n) { return (v - n * kOnes) & ~v & kTops; };
+  if (below(x, 0x20) | below(x ^ ('&' * kOnes), 1) | below(x ^ ('<' * kOnes), 1)) return 0;
+  const uint64_t high = x & kTops;
+  if (!high || !utf8) return 8;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint64_t bit6 = (x << 1) & kTops;
+  const uint64_t bit5 = (x << 2) & kTops;
+  // 110xxxxx, and not C0 or C1 (which begin no character)
+  const uint64_t lead = high & bit6 & ~bit5 & (((x & (0x1E * kOnes)) + 0x7F * kOnes) & kTops);
+  const uint64_t trail = high & ~bit6;  // 10xxxxxx
+  if ((lead | trail) != high) return 0;
+  const uint64_t last = lead & (0x80ull << 56);
+  if (trail != ((lead & ~last) << 8)) return 0;  // each lead followed by one trail byte, and no other
+  return last ? 7 : 8;
+#else
+  return 0;
+#endif
+}
+
 size_t Find(const std::string& s, size_t from, const char* what) {
   const size_t at = s.find(what, from);
   return at == std::string::npos ? 0 : at + std::strlen(what);
@@ -107,8 +136,8 @@ size_t MarkupRepair::Item(const std::string& s, size_t at, bool final, std::stri
       return 0;  // may yet be a comment or CDATA
     } else {
       const size_t close = s.find('>', at + 1);
-      const size_t subset = s.find('[', at + 1);
-      if (s.compare(at, 2, "<!") == 0 && subset < close) {
+      const size_t subset = s.compare(at, 2, "<!") == 0 ? s.find('[', at + 1) : std::string::npos;
+      if (subset < close) {
         end = Find(s, subset, "]>");
       } else if (close != std::string::npos) {
         end = close + 1;
@@ -122,16 +151,23 @@ size_t MarkupRepair::Item(const std::string& s, size_t at, bool final, std::stri
     out->append(s, at, end - at);
     return end - at;
   }
-  // Text with nothing to mend goes on in one piece.
+  // Text with nothing to mend goes on in one piece, eight bytes at a time where it can.
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(s.data());
   size_t end = at;
   while (end < s.size()) {
-    const uint8_t b = static_cast<uint8_t>(s[end]);
+    if (s.size() - end >= 8) {
+      if (const size_t plain = PlainRun(bytes + end, utf8_)) {
+        end += plain;
+        continue;
+      }
+    }
+    const uint8_t b = bytes[end];
     if (b == '&' || b == '<' || (b < 0x20 && b != '\t' && b != '\n' && b != '\r')) break;
     if (b < 0x80 || !utf8_) {
       ++end;
       continue;
     }
-    const int length = Utf8Length(reinterpret_cast<const uint8_t*>(s.data()) + end, s.size() - end, final);
+    const int length = Utf8Length(bytes + end, s.size() - end, final);
     if (length <= 0) break;
     end += static_cast<size_t>(length);
   }

@@ -1,5 +1,7 @@
 #include "heap/private_heap.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +12,18 @@ namespace {
 constexpr size_t kAlign = 16;
 constexpr size_t kMaxArena = 64u << 20;
 size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+// A block of many megabytes is mostly written at once (a whole book given to expat): in huge
+// pages that is one page fault per 2 MiB instead of 512.
+void AskForHugePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = 2u << 20;
+  if (bytes < 4 * kHuge) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
 }  // namespace
 
 struct PrivateHeap::Arena {
@@ -55,6 +69,7 @@ bool PrivateHeap::IsLastInArena(Header* header) const {
 void* PrivateHeap::AllocateLarge(size_t bytes) {
   auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
   if (!h) throw std::bad_alloc();
+  AskForHugePages(h, sizeof(Header) + bytes);
   h->size = bytes;
   h->large = 1;
   h->prev = nullptr;

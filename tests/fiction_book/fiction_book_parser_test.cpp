@@ -43,6 +43,17 @@ void ExpectSameParagraphs(Document& a, Document& b, const std::string& label) {
   }
 }
 
+// Expat given one block at a time, the last one short, as when a book is longer than the last
+// piece: text is then cut where the pieces meet.
+class PiecesOfABlock {
+ public:
+  PiecesOfABlock() : saved_(TheFeedSizes()) { TheFeedSizes() = FeedSizes{16384, 0}; }
+  ~PiecesOfABlock() { TheFeedSizes() = saved_; }
+
+ private:
+  FeedSizes saved_;
+};
+
 struct Parsed {
   std::unique_ptr<testing::OpenedBook> book;
   std::unique_ptr<testing::OpenedBook> throughExpat;  // the same file read through the handler
@@ -364,6 +375,7 @@ std::u16string RandomBody(std::mt19937& random) {
 }
 
 TEST(FictionBookParse, BothWaysOfReadingTextAgree) {
+  PiecesOfABlock pieces;
   std::mt19937 random(2026);
   const std::u16string root = FromUtf8(testing::kFictionBookOpen);
   const std::u16string declared = FromUtf8(testing::kEntityDeclared);
@@ -392,6 +404,7 @@ TEST(FictionBookParse, BothWaysOfReadingTextAgree) {
 }
 
 TEST(FictionBookParse, TextCutWhereTheFileBlocksMeet) {
+  PiecesOfABlock pieces;
   // Each of these begins a few bytes before the end of the first 16384-byte block.
   const std::string tricky[] = {"\r\n", "\xD0\x96\xD0\x96", "\xF0\x9F\x98\x80", "&amp;", "&#x416;",
                                 "<![CDATA[a]]b]]>", "\xC2\xAD", " \n ", "</emphasis>"};
