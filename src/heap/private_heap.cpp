@@ -1,5 +1,8 @@
 #include "heap/private_heap.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,7 +12,21 @@ namespace korvo {
 namespace {
 constexpr size_t kAlign = 16;
 constexpr size_t kMaxArena = 64u << 20;
+constexpr size_t kLargePageArena = 16u << 20;
 size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+
+// A big table is written page after page: large pages for the big arenas spare the system a
+// fault for every 4 KiB of it. Small heaps (most books) keep small pages, so that they take
+// no more memory than they touch.
+void PreferLargePages(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  if (bytes < kLargePageArena) return;
+  constexpr uintptr_t kPage = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
 }  // namespace
 
 struct PrivateHeap::Arena {
@@ -73,6 +90,7 @@ void* PrivateHeap::Allocate(size_t bytes) {
     size_t size = nextArenaSize_;
     auto* a = static_cast<Arena*>(std::malloc(offsetof(Arena, data) + size));
     if (!a) throw std::bad_alloc();
+    PreferLargePages(a, offsetof(Arena, data) + size);
     a->next = arena_;
     a->size = size;
     a->used = 0;
