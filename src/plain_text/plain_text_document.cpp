@@ -152,9 +152,9 @@ void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t 
   AddRecord(start, n, ShownLength(text, units));
 }
 
-// The scan below for a code page of one character per byte: the paragraph's bytes are
-// counted where they lie in the stream's block, as the scan goes, so none is copied or
-// decoded. Only a line end, or the byte after one in the indented modes, can end a paragraph.
+// The scan of a text in a code page of one character per byte: each paragraph's bytes are
+// counted where they lie in the stream's block, so none is copied or decoded. Only a line end,
+// or the byte after one in the indented modes, can end a paragraph.
 void PlainTextDocument::ScanSingleByte(const ShownBytes& shown) {
   const bool indented = mask_ > 0xFF;
   ShownBytes::Tally tally;
@@ -168,9 +168,8 @@ void PlainTextDocument::ScanSingleByte(const ShownBytes& shown) {
     const uint32_t base = reader->Tell();
     // The last four bytes read when data[i] is the newest.
     auto windowAt = [data, window](uint32_t i) {
-      if (i >= 3) return uint32_t{data[i - 3]} << 24 | uint32_t{data[i - 2]} << 16 | uint32_t{data[i - 1]} << 8 | data[i];
       uint32_t w = window;
-      for (uint32_t k = 0; k <= i; ++k) w = (w << 8) | data[k];
+      for (uint32_t k = i >= 3 ? i - 3 : 0; k <= i; ++k) w = (w << 8) | data[k];
       return w;
     };
     uint32_t i = 0;
