@@ -147,6 +147,10 @@ int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* byt
 }
 
 void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start) {
+  if (codePage_ && codePage_->id == 65001) {
+    AddRecord(start, n, static_cast<int32_t>(Utf8ShownLength(bytes, n)));
+    return;
+  }
   uint32_t units;
   const char16_t* text = DecodeBytes(bytes, n, &units);
   AddRecord(start, n, ShownLength(text, units));

@@ -1,7 +1,5 @@
 #include "text/shown_bytes.h"
 
-#include "text/shown_text.h"
-
 namespace korvo {
 
 ShownBytes::ShownBytes(const char16_t table[256]) {
@@ -25,12 +23,16 @@ ShownBytes::ShownBytes(const char16_t table[256]) {
 #endif
 }
 
+void ShownBytes::Add(const uint8_t* bytes, uint32_t n, Tally* tally) const {
+  for (uint32_t j = 0; j < n;) {
+    j = CountToLineEnd(bytes, j, n, tally);
+    if (j < n) Add(bytes[j++], tally);
+  }
+}
+
 uint32_t ShownBytes::Count(const uint8_t* bytes, uint32_t n) const {
   Tally tally;
-  for (uint32_t j = 0; j < n;) {
-    j = CountToLineEnd(bytes, j, n, &tally);
-    if (j < n) Add(bytes[j++], &tally);
-  }
+  Add(bytes, n, &tally);
   return tally.Shown();
 }
 

@@ -5,6 +5,8 @@
 // up to 0x20 (every code page but EBCDIC) the count goes eight bytes at a time.
 #include <cstdint>
 #include <cstring>
+
+#include "text/shown_text.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,6 +25,11 @@ class ShownBytes {
     uint32_t sum = 0;
     uint32_t afterWhite = 1;
     uint32_t Shown() const { return sum - (sum != 0); }
+    void AddCharacter(char16_t c) {
+      const uint32_t shown = !IsWhiteSpace(c) && c != kSoftHyphen;
+      sum += shown + (shown & afterWhite);
+      if (c != kSoftHyphen) afterWhite = IsWhiteSpace(c);
+    }
   };
 
   void Add(uint8_t byte, Tally* tally) const {
@@ -41,6 +48,8 @@ class ShownBytes {
     return j;
   }
 
+  // Adds n bytes, line ends and all.
+  void Add(const uint8_t* bytes, uint32_t n, Tally* tally) const;
   uint32_t Count(const uint8_t* bytes, uint32_t n) const;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/shown_bytes.h"
+
 namespace korvo {
 
 namespace {
@@ -16,42 +18,32 @@ inline bool IsCutSequence(const uint8_t* from, const uint8_t* end) {
   return true;
 }
 
-// One walk serves both counting and decoding, so the two can never disagree.
-template <bool kWrite>
-uint32_t Run(const uint8_t* p, uint32_t n, char16_t* out, uint32_t outCapacity) {
+// One walk serves counting, decoding and measuring what the text shows, so they can never
+// disagree. Where the units go is `out`'s: Room() says how many more it takes, Ascii() is
+// handed a run of ASCII bytes (as many units), Unit() one unit.
+template <typename Out>
+void Run(const uint8_t* p, uint32_t n, Out& out) {
   const uint8_t* const end = p + n;
-  uint32_t written = 0;
   while (p < end) {
     const uint8_t lead = *p;
     if (lead < 0x80) {
-      if (kWrite) {
-        if (written == outCapacity) break;
-        out[written] = lead;
-      }
-      ++written;
-      ++p;
+      const uint32_t room = out.Room();
+      if (room == 0) break;
+      const uint8_t* runEnd = static_cast<uint32_t>(end - p) > room ? p + room : end;
+      const uint8_t* q = p + 1;
       // A lone space between Cyrillic words is the common case; longer runs of ASCII are
-      // widened eight bytes at a time.
-      if (p == end || *p >= 0x80) continue;
-      const uint8_t* runEnd = end;
-      if (kWrite) {
-        uint32_t room = outCapacity - written;
-        if (static_cast<uint32_t>(end - p) > room) runEnd = p + room;
+      // looked at eight bytes at a time.
+      if (q < runEnd && *q < 0x80) {
+        while (runEnd - q >= 8) {
+          uint64_t word;
+          std::memcpy(&word, q, 8);
+          if (word & 0x8080808080808080ull) break;
+          q += 8;
+        }
+        while (q < runEnd && *q < 0x80) ++q;
       }
-      while (runEnd - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull) break;
-        if (kWrite)
-          for (int i = 0; i < 8; ++i) out[written + i] = p[i];
-        written += 8;
-        p += 8;
-      }
-      while (p < runEnd && *p < 0x80) {
-        if (kWrite) out[written] = *p;
-        ++written;
-        ++p;
-      }
+      out.Ascii(p, static_cast<uint32_t>(q - p));
+      p = q;
       continue;
     }
     const uint32_t following = static_cast<uint32_t>(end - p - 1);
@@ -95,23 +87,60 @@ uint32_t Run(const uint8_t* p, uint32_t n, char16_t* out, uint32_t outCapacity) 
         ++p;
         continue;
       }
-      if (kWrite) {
-        if (outCapacity - written < 2) break;
-        code -= 0x10000;
-        out[written] = static_cast<char16_t>(0xD800 + (code >> 10));
-        out[written + 1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-      }
-      written += 2;
+      if (out.Room() < 2) break;
+      code -= 0x10000;
+      out.Unit(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.Unit(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
       p += 4;
       continue;
     }
-    if (kWrite) {
-      if (written == outCapacity) break;
-      out[written] = static_cast<char16_t>(unit);
-    }
-    ++written;
+    if (out.Room() == 0) break;
+    out.Unit(static_cast<char16_t>(unit));
   }
-  return written;
+}
+
+struct Counter {
+  uint32_t written = 0;
+  uint32_t Room() const { return UINT32_MAX; }
+  void Ascii(const uint8_t*, uint32_t k) { written += k; }
+  void Unit(char16_t) { ++written; }
+};
+
+struct Writer {
+  char16_t* out;
+  uint32_t capacity;
+  uint32_t written = 0;
+  uint32_t Room() const { return capacity - written; }
+  void Ascii(const uint8_t* p, uint32_t k) {
+    for (uint32_t i = 0; i < k; ++i) out[written + i] = p[i];
+    written += k;
+  }
+  void Unit(char16_t c) { out[written++] = c; }
+};
+
+// Counts what the text shows (text/shown_text.h) as ShownBytes does for single-byte text;
+// ASCII is the same in every such code page, so long runs of it go eight or sixteen at a time.
+struct ShownCounter {
+  const ShownBytes& ascii;
+  ShownBytes::Tally tally;
+  uint32_t Room() const { return UINT32_MAX; }
+  void Ascii(const uint8_t* p, uint32_t k) {
+    if (k < 16) {
+      for (uint32_t i = 0; i < k; ++i) ascii.Add(p[i], &tally);
+    } else {
+      ascii.Add(p, k, &tally);
+    }
+  }
+  void Unit(char16_t c) { tally.AddCharacter(c); }
+};
+
+const ShownBytes& Latin1() {
+  static const ShownBytes latin1 = [] {
+    char16_t table[256];
+    for (uint32_t b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+    return ShownBytes(table);
+  }();
+  return latin1;
 }
 
 // Strict well-formedness (no overlong forms, no surrogates, nothing above U+10FFFF): a
@@ -160,12 +189,23 @@ bool HoldsUtf8Sequences(const uint8_t* bytes, uint32_t n, bool cutEndAllowed) {
 
 uint32_t Utf8DecodedLength(const uint8_t* bytes, uint32_t n) {
   if (!bytes) return 0;
-  return Run<false>(bytes, n, nullptr, 0);
+  Counter counter;
+  Run(bytes, n, counter);
+  return counter.written;
 }
 
 uint32_t Utf8Decode(const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity) {
   if (!bytes || !out) return 0;
-  return Run<true>(bytes, n, out, outCapacity);
+  Writer writer{out, outCapacity};
+  Run(bytes, n, writer);
+  return writer.written;
+}
+
+uint32_t Utf8ShownLength(const uint8_t* bytes, uint32_t n) {
+  if (!bytes) return 0;
+  ShownCounter counter{Latin1(), {}};
+  Run(bytes, n, counter);
+  return counter.tally.Shown();
 }
 
 // A sequence cut by the end of a sample is no evidence either way: "café" in windows-1252
