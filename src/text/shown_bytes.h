@@ -2,7 +2,8 @@
 // What a text in a code page of one character per byte shows (text/shown_text.h), counted
 // straight from its bytes: whether a byte is white space, a soft hyphen or a character shown
 // depends on the byte alone, so nothing needs decoding. Where white space is exactly the bytes
-// up to 0x20 (every code page but EBCDIC) the count goes eight bytes at a time.
+// up to 0x20 (every code page but EBCDIC) the count goes sixteen bytes at a time (eight
+// without SSE2).
 #include <cstdint>
 #include <cstring>
 
@@ -55,14 +56,7 @@ class ShownBytes {
  private:
   enum : uint8_t { kShown = 1, kWhite = 2, kSoft = 4, kLineEnd = 8 };
 
-  static constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  static constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  // The high bit of every byte up to 0x20, and of every zero byte: exact per byte, since
-  // nothing carries from one byte into the next.
-  static uint64_t WhiteBytes(uint64_t x) { return ~(((x & ~kHigh) + kOnes * (0x80 - 0x21)) | x) & kHigh; }
-  static uint64_t ZeroBytes(uint64_t x) { return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh; }
-
-#if defined(__SSE2__) && !defined(KORVO_TRY_SWAR)
+#if defined(__SSE2__)
   // Sixteen bytes at a time while none is a soft hyphen; a piece that holds one goes byte by
   // byte. Stops at a line end, or short of `to` by less than a piece.
   uint32_t CountWords(const uint8_t* bytes, uint32_t j, uint32_t to, Tally* tally) const {
@@ -86,10 +80,11 @@ class ShownBytes {
         const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(x, cr)));
         const int softs = _mm_movemask_epi8(_mm_cmpeq_epi8(x, soft)) & softBits;
         if (softs) {
+          // A soft hyphen is passed over, which the bytes around it must see: byte by byte.
           sum += Sum(counters);
           counters = zero;
           tally->sum = sum;
-          tally->afterWhite = afterWhite = static_cast<uint32_t>(_mm_movemask_epi8(previous)) >> 15;
+          tally->afterWhite = static_cast<uint32_t>(_mm_movemask_epi8(previous)) >> 15;
           for (const uint32_t end = j + 16; j < end; ++j) {
             if (classes_[bytes[j]] & kLineEnd) return j;
             Add(bytes[j], tally);
@@ -105,8 +100,8 @@ class ShownBytes {
           // Only the bytes before the line end.
           const int take = __builtin_ctz(static_cast<unsigned>(ends));
           shown = _mm_and_si128(shown, _mm_cmplt_epi8(indices, _mm_set1_epi8(static_cast<char>(take))));
-          // The line end is white space itself, so what comes before it needs no keeping.
           counters = _mm_add_epi8(counters, _mm_add_epi8(shown, _mm_and_si128(shown, before)));
+          // The line end is white space itself, so what came before it needs no keeping.
           tally->sum = sum + Sum(counters);
           return j + static_cast<uint32_t>(take);
         }
@@ -126,6 +121,13 @@ class ShownBytes {
     return static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
   }
 #else
+  static constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  static constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  // The high bit of every byte up to 0x20, or of every zero byte; exact per byte, since
+  // nothing carries from one byte into the next.
+  static uint64_t WhiteBytes(uint64_t x) { return ~(((x & ~kHigh) + kOnes * (0x80 - 0x21)) | x) & kHigh; }
+  static uint64_t ZeroBytes(uint64_t x) { return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh; }
+
   // Eight bytes at a time while none is a soft hyphen; a word that holds one goes byte by
   // byte. Stops at a line end, or short of `to` by less than a word.
   uint32_t CountWords(const uint8_t* bytes, uint32_t j, uint32_t to, Tally* tally) const {

@@ -1,6 +1,9 @@
 #include "text/utf8_decoder.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/shown_bytes.h"
 
@@ -24,7 +27,16 @@ inline bool IsCutSequence(const uint8_t* from, const uint8_t* end) {
 template <typename Out>
 void Run(const uint8_t* p, uint32_t n, Out& out) {
   const uint8_t* const end = p + n;
+  const uint8_t* tryWide = p;  // where a sink that takes many bytes at a time may try again
   while (p < end) {
+    if (Out::kWide && p >= tryWide && end - p >= 16) {
+      const uint32_t took = out.Wide(p);
+      if (took > 0) {
+        p += took;
+        continue;
+      }
+      tryWide = p + 16;
+    }
     const uint8_t lead = *p;
     if (lead < 0x80) {
       const uint32_t room = out.Room();
@@ -100,6 +112,8 @@ void Run(const uint8_t* p, uint32_t n, Out& out) {
 }
 
 struct Counter {
+  static constexpr bool kWide = false;
+  uint32_t Wide(const uint8_t*) { return 0; }
   uint32_t written = 0;
   uint32_t Room() const { return UINT32_MAX; }
   void Ascii(const uint8_t*, uint32_t k) { written += k; }
@@ -107,6 +121,8 @@ struct Counter {
 };
 
 struct Writer {
+  static constexpr bool kWide = false;
+  uint32_t Wide(const uint8_t*) { return 0; }
   char16_t* out;
   uint32_t capacity;
   uint32_t written = 0;
@@ -123,6 +139,48 @@ struct Writer {
 struct ShownCounter {
   const ShownBytes& ascii;
   ShownBytes::Tally tally;
+#if defined(__SSE2__)
+  // Takes sixteen bytes (or the fourteen or fifteen before a sequence they cut) when they are
+  // ASCII and whole two- and three-byte sequences with the leads C3-DF and E1-EF, whose
+  // characters are never white space nor a soft hyphen. Their units are the ASCII bytes and
+  // the lead bytes; a continuation byte is no unit and no white space, which is all the count
+  // needs to know of the unit before the next one. Takes nothing from other bytes.
+  static constexpr bool kWide = true;
+  uint32_t Wide(const uint8_t* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i flipped = _mm_xor_si128(x, _mm_set1_epi8(static_cast<char>(0x80)));  // signed order
+    auto within = [flipped](int low, int high) {
+      return _mm_and_si128(_mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>((low - 1) ^ 0x80))),
+                           _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>((high + 1) ^ 0x80))));
+    };
+    const __m128i continuation = _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                                _mm_set1_epi8(static_cast<char>(0x80)));
+    const __m128i lead2 = within(0xC3, 0xDF);
+    const __m128i lead3 = within(0xE1, 0xEF);
+    const uint32_t ascii = ~static_cast<uint32_t>(_mm_movemask_epi8(x)) & 0xFFFF;
+    const uint32_t follows = static_cast<uint32_t>(_mm_movemask_epi8(continuation));
+    const uint32_t two = static_cast<uint32_t>(_mm_movemask_epi8(lead2));
+    const uint32_t three = static_cast<uint32_t>(_mm_movemask_epi8(lead3));
+    if ((ascii | follows | two | three) != 0xFFFF) return 0;
+    // Every continuation byte where a lead calls for one, and none elsewhere; a sequence that
+    // goes on past the sixteen bytes is left for the next time.
+    if (follows != ((((two | three) << 1) | (three << 2)) & 0xFFFF)) return 0;
+    const uint32_t take = (two | three) & 0x8000 ? 15 : three & 0x4000 ? 14 : 16;
+    const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x20)), x);
+    const __m128i indices = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i kept = _mm_cmplt_epi8(indices, _mm_set1_epi8(static_cast<char>(take)));
+    const __m128i units = _mm_and_si128(_mm_andnot_si128(_mm_or_si128(white, continuation), kept), _mm_set1_epi8(1));
+    const __m128i before =
+        _mm_or_si128(_mm_slli_si128(white, 1), _mm_cvtsi32_si128(tally.afterWhite ? 0xFF : 0));
+    const __m128i sums = _mm_sad_epu8(_mm_add_epi8(units, _mm_and_si128(units, before)), _mm_setzero_si128());
+    tally.sum += static_cast<uint32_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    tally.afterWhite = (static_cast<uint32_t>(_mm_movemask_epi8(white)) >> (take - 1)) & 1;
+    return take;
+  }
+#else
+  static constexpr bool kWide = false;
+  uint32_t Wide(const uint8_t*) { return 0; }
+#endif
   uint32_t Room() const { return UINT32_MAX; }
   void Ascii(const uint8_t* p, uint32_t k) {
     if (k < 16) {
