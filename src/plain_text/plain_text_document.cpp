@@ -164,7 +164,7 @@ void PlainTextDocument::ScanSingleByte(const ShownBytes& shown) {
   ShownBytes::Tally tally;
   uint32_t fill = 0;
   uint32_t window = 0;    // the last bytes of the blocks before this one
-  bool stepNext = false;  // the next byte may end a paragraph though it is no line end
+  bool stepNext = false;  // the next byte goes straight to the paragraph-end test
   uint32_t start = reader->Tell();
   while (reader->Fill()) {
     const uint8_t* data = reader->Current();
@@ -185,8 +185,12 @@ void PlainTextDocument::ScanSingleByte(const ShownBytes& shown) {
         if (i == n) break;
       }
       const uint8_t b = data[i];
-      const bool ends = EndsParagraph(windowAt(i++));
-      stepNext = indented && b == value_ >> 8;
+      // In the modes of a line per paragraph their line end ends one whatever came before.
+      const bool ends = (!indented && b == value_) || EndsParagraph(windowAt(i));
+      ++i;
+      // The byte after a line end that ended nothing may: a line feed after a carriage return,
+      // a space after the line end of the indented modes.
+      stepNext = (indented && b == value_ >> 8) || (b == 0x0D && !ends);
       if (fill < kParagraphBytes && !ends) {
         shown.Add(b, &tally);
         ++fill;
