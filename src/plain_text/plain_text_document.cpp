@@ -188,8 +188,8 @@ void PlainTextDocument::ScanSingleByte(const ShownBytes& shown) {
       // In the modes of a line per paragraph their line end ends one whatever came before.
       const bool ends = (!indented && b == value_) || EndsParagraph(windowAt(i));
       ++i;
-      // The byte after a line end that ended nothing may: a line feed after a carriage return,
-      // a space after the line end of the indented modes.
+      // The next byte may end a paragraph too: a line feed after a carriage return that ended
+      // none, a space after the line end of the indented modes.
       stepNext = (indented && b == value_ >> 8) || (b == 0x0D && !ends);
       if (fill < kParagraphBytes && !ends) {
         shown.Add(b, &tally);
