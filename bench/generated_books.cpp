@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/utf.h"
 
@@ -119,6 +120,36 @@ const std::string& RussianTextFile(const std::string& encoding, size_t megabytes
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   return files[key] = path;
+}
+
+const std::string& ShortLineTextFile(size_t megabytes) {
+  static std::map<size_t, std::string> files;
+  auto it = files.find(megabytes);
+  if (it != files.end()) return it->second;
+  std::vector<std::string> words;
+  for (const char* w : kWords) words.push_back(Encode1251(FromUtf8(w)));
+  std::mt19937 random(14);
+  const size_t target = megabytes << 20;
+  std::string bytes;
+  bytes.reserve(target + 4096);
+  while (bytes.size() < target) {
+    for (int lines = 1 + static_cast<int>(random() % 8); lines > 0; --lines) {
+      const size_t want = 15 + random() % 36;
+      const size_t begin = bytes.size();
+      while (bytes.size() - begin < want) {
+        if (bytes.size() > begin) bytes += random() % 10 == 0 ? ", " : " ";
+        bytes += words[random() % words.size()];
+      }
+      bytes += random() % 2 ? ".\n" : "\n";
+    }
+    if (random() % 5 == 0) bytes += "\t\t-- " + words[random() % words.size()] + "\n";
+    bytes += "%\n";
+  }
+  std::string path = ScratchDir() + "/fortune-" + std::to_string(megabytes) + ".txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return files[megabytes] = path;
 }
 
 // A FictionBook book from the generated Russian text: a section per chapter with its title,

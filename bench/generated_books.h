@@ -11,6 +11,9 @@ std::u16string RussianText(size_t megabytes);
 // The same text written as a file in the given encoding ("cp1251", "utf8" or "utf16le", the last
 // with its byte-order mark); the path.
 const std::string& RussianTextFile(const std::string& encoding, size_t megabytes);
+// A windows-1251 text of short lines as a fortune file has them (quotes of one to eight lines
+// of 15 to 50 bytes, "%" between them), about `megabytes` MB; the path.
+const std::string& ShortLineTextFile(size_t megabytes);
 // The same text as a FictionBook book of about `megabytes` MB (UTF-8).
 const std::string& RussianFictionBookFile(size_t megabytes);
 // UTF-16 Russian text as windows-1251 bytes (what the text generator uses, and '?' for the rest).

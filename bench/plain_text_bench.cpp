@@ -20,8 +20,7 @@ namespace {
 
 constexpr size_t kMegabytes = 200;
 
-void OpenText(benchmark::State& state, const char* encoding) {
-  const std::string& path = bench::RussianTextFile(encoding, kMegabytes);
+void OpenFile(benchmark::State& state, const std::string& path) {
   struct stat st;
   stat(path.c_str(), &st);
   int32_t paragraphs = 0;
@@ -36,6 +35,10 @@ void OpenText(benchmark::State& state, const char* encoding) {
   state.counters["table_MB"] = paragraphs * 12.0 / (1 << 20);
 }
 
+void OpenText(benchmark::State& state, const char* encoding) {
+  OpenFile(state, bench::RussianTextFile(encoding, kMegabytes));
+}
+
 void BM_OpenPlainText1251(benchmark::State& state) { OpenText(state, "cp1251"); }
 void BM_OpenPlainTextUtf8(benchmark::State& state) { OpenText(state, "utf8"); }
 // Decoded through the UTF-16 stream; the rate is of the file's bytes, two a character.
@@ -43,6 +46,10 @@ void BM_OpenPlainTextUtf16(benchmark::State& state) { OpenText(state, "utf16le")
 BENCHMARK(BM_OpenPlainText1251)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPlainTextUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenPlainTextUtf16)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A fortune file: a paragraph every 30 bytes or so, where the cost of each paragraph shows.
+void BM_OpenPlainTextShortLines1251(benchmark::State& state) { OpenFile(state, bench::ShortLineTextFile(64)); }
+BENCHMARK(BM_OpenPlainTextShortLines1251)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RandomGetParagraph(benchmark::State& state) {
   static std::unique_ptr<Book> book = OpenBook(FromUtf8(bench::RussianTextFile("cp1251", kMegabytes)));

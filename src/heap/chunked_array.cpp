@@ -19,10 +19,7 @@ void ChunkedArray::Init(size_t elementSize, PrivateHeap* heap, bool ownsMemory) 
   usedInLast_ = 0;
 }
 
-void* ChunkedArray::Append() {
-  if (usedInLast_ < kChunkRecords) {
-    return static_cast<unsigned char*>(chunks_[lastChunk_]) + usedInLast_++ * elementSize_;
-  }
+void* ChunkedArray::AppendInNextChunk() {
   uint32_t next = lastChunk_ + 1;
   if (next >= chunkSlots_) {
     // Grow the slot array first, so that a failure leaves the array as it was.

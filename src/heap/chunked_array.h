@@ -18,7 +18,12 @@ class ChunkedArray {
   ChunkedArray& operator=(const ChunkedArray&) = delete;
 
   void Init(size_t elementSize, PrivateHeap* heap, bool ownsMemory);
-  void* Append();
+  void* Append() {
+    if (usedInLast_ < kChunkRecords) {
+      return static_cast<unsigned char*>(chunks_[lastChunk_]) + usedInLast_++ * elementSize_;
+    }
+    return AppendInNextChunk();
+  }
   void* At(uint32_t i) const {
     return static_cast<unsigned char*>(chunks_[i / kChunkRecords]) + (i % kChunkRecords) * elementSize_;
   }
@@ -27,6 +32,8 @@ class ChunkedArray {
   void Release();
 
  private:
+  void* AppendInNextChunk();
+
   PrivateHeap* heap_ = nullptr;
   size_t elementSize_ = 0;
   bool ownsMemory_ = false;

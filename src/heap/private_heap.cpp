@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,15 +14,17 @@ constexpr size_t kAlign = 16;
 constexpr size_t kMaxArena = 64u << 20;
 size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
-// A block of many megabytes is mostly written at once (a whole book given to expat): in huge
-// pages that is one page fault per 2 MiB instead of 512.
-void AskForHugePages(void* block, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHuge = 2u << 20;
-  if (bytes < 4 * kHuge) return;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+// Big tables and buffers are written page after page (a long text's paragraph table, a whole
+// book handed to expat): in 2 MiB pages the system takes one fault where it took 512. Only big
+// arenas and blocks ask for them; small heaps (most books) take no more memory than they touch.
+constexpr size_t kLargePageArena = 16u << 20;
+constexpr size_t kLargePageBlock = 8u << 20;
+void PreferLargePages(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kPage = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #endif
 }
 }  // namespace
@@ -69,7 +72,7 @@ bool PrivateHeap::IsLastInArena(Header* header) const {
 void* PrivateHeap::AllocateLarge(size_t bytes) {
   auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + bytes));
   if (!h) throw std::bad_alloc();
-  AskForHugePages(h, sizeof(Header) + bytes);
+  if (bytes >= kLargePageBlock) PreferLargePages(h, sizeof(Header) + bytes);
   h->size = bytes;
   h->large = 1;
   h->prev = nullptr;
@@ -88,6 +91,7 @@ void* PrivateHeap::Allocate(size_t bytes) {
     size_t size = nextArenaSize_;
     auto* a = static_cast<Arena*>(std::malloc(offsetof(Arena, data) + size));
     if (!a) throw std::bad_alloc();
+    if (size >= kLargePageArena) PreferLargePages(a, offsetof(Arena, data) + size);
     a->next = arena_;
     a->size = size;
     a->used = 0;

@@ -50,8 +50,8 @@ PlainTextDocument::PlainTextDocument(LoadProgress* progress, BufferedStream* rea
       this->encoding = DetectCodePage(sample, n);
     }
   }
-  codePage_ = CodePageAt(this->encoding);
-  if (!codePage_) codePage_ = CodePageAt(FindCodePage(1252));
+  const int32_t page = CodePageAt(this->encoding) ? this->encoding : FindCodePage(1252);
+  codePage_ = CodePageAt(page);
   if (codePage_ && codePage_->id == 65001) {
     // The byte-order mark of UTF-8 is not part of the text.
     const uint32_t at = this->reader->Tell();
@@ -59,7 +59,12 @@ PlainTextDocument::PlainTextDocument(LoadProgress* progress, BufferedStream* rea
     const bool marked = this->reader->Read(mark, 3) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0;
     this->reader->Seek(marked ? at + 3 : at);
   }
-  Scan();
+  char16_t table[256];
+  if (codePage_ && SingleByteTable(page, table)) {
+    ScanSingleByte(ShownBytes(table));
+  } else {
+    Scan();
+  }
   if (this->record) AddAutomaticContents();
   this->progress = nullptr;
   this->record = nullptr;
@@ -138,23 +143,79 @@ int32_t PlainTextDocument::ShownLength(const char16_t* text, uint32_t n) {
 }
 
 int32_t PlainTextDocument::ShownLength(const char16_t* table, const uint8_t* bytes, uint32_t n) {
-  return CountShown(n, [table, bytes](uint32_t i) { return table[bytes[i]]; });
+  return static_cast<int32_t>(ShownBytes(table).Count(bytes, n));
 }
 
 void PlainTextDocument::AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start) {
-  int32_t shown;
-  if (const BuiltinTable* table = codePage_ ? codePage_->builtinTable : nullptr) {
-    // The five built-in code pages decode one byte to one character through their table:
-    // count straight from the bytes, without decoding the text first.
-    shown = ShownLength(table->unicode, bytes, n);
-  } else {
-    uint32_t units;
-    const char16_t* text = DecodeBytes(bytes, n, &units);
-    shown = ShownLength(text, units);
+  if (codePage_ && codePage_->id == 65001) {
+    AddRecord(start, n, static_cast<int32_t>(Utf8ShownLength(bytes, n)));
+    return;
   }
-  auto* r = static_cast<Record*>(paragraphs_.Append());
-  *r = Record{start, total_, static_cast<int32_t>(n)};
-  total_ += shown;
+  uint32_t units;
+  const char16_t* text = DecodeBytes(bytes, n, &units);
+  AddRecord(start, n, ShownLength(text, units));
+}
+
+// The scan of a text in a code page of one character per byte: each paragraph's bytes are
+// counted where they lie in the stream's block, so none is copied or decoded. Only a line end,
+// or the byte after one in the indented modes, can end a paragraph.
+void PlainTextDocument::ScanSingleByte(const ShownBytes& shown) {
+  const bool indented = mask_ > 0xFF;
+  ShownBytes::Tally tally;
+  uint32_t fill = 0;
+  uint32_t window = 0;    // the last bytes of the blocks before this one
+  bool stepNext = false;  // the next byte goes straight to the paragraph-end test
+  uint32_t start = reader->Tell();
+  while (reader->Fill()) {
+    const uint8_t* data = reader->Current();
+    const uint32_t n = reader->Available();
+    const uint32_t base = reader->Tell();
+    // The last four bytes read when data[i] is the newest.
+    auto windowAt = [data, window](uint32_t i) {
+      uint32_t w = window;
+      for (uint32_t k = i >= 3 ? i - 3 : 0; k <= i; ++k) w = (w << 8) | data[k];
+      return w;
+    };
+    uint32_t i = 0;
+    while (i < n) {
+      if (!stepNext) {
+        const uint32_t j = shown.CountToLineEnd(data, i, std::min(n, i + (kParagraphBytes - fill)), &tally);
+        fill += j - i;
+        i = j;
+        if (i == n) break;
+      }
+      const uint8_t b = data[i];
+      // In the modes of a line per paragraph their line end ends one whatever came before.
+      const bool ends = (!indented && b == value_) || EndsParagraph(windowAt(i));
+      ++i;
+      // The next byte may end a paragraph too: a line feed after a carriage return that ended
+      // none, a space after the line end of the indented modes.
+      stepNext = (indented && b == value_ >> 8) || (b == 0x0D && !ends);
+      if (fill < kParagraphBytes && !ends) {
+        shown.Add(b, &tally);
+        ++fill;
+        continue;
+      }
+      // The paragraph ends here; a byte that did not fit starts the next one.
+      const uint32_t after = base + i;
+      if (progress) progress->Progress(after);
+      AddRecord(start, fill, static_cast<int32_t>(tally.Shown()));
+      tally = ShownBytes::Tally();
+      start = after;
+      if (fill == kParagraphBytes) {
+        shown.Add(b, &tally);
+        fill = 1;
+        --start;
+      } else {
+        fill = 0;
+      }
+    }
+    window = windowAt(n - 1);
+    reader->Advance(n);
+  }
+  if (progress) progress->Progress(reader->Tell());
+  AddRecord(start, fill, static_cast<int32_t>(tally.Shown()));
+  AddRecord(0, 0, 0);
 }
 
 void PlainTextDocument::Scan() {
@@ -194,8 +255,7 @@ void PlainTextDocument::Scan() {
       }
       const uint8_t b = data[i++];
       window = (window << 8) | b;
-      const bool ends = (window & 0xFFFF) == 0x0A0A || (window & 0xFFFF) == 0x0D0D || window == 0x0D0A0D0A ||
-                        (window & mask_) == value_;
+      const bool ends = EndsParagraph(window);
       if (fill < kParagraphBytes) {
         if (!ends) {
           buffer[fill++] = b;
@@ -232,19 +292,19 @@ void PlainTextDocument::Scan() {
   }
   if (progress) progress->Progress(reader->Tell());
   AddParagraph(buffer, fill, start);
-  auto* closing = static_cast<Record*>(paragraphs_.Append());
-  *closing = Record{0, total_, 0};
+  AddRecord(0, 0, 0);
 }
 
 void PlainTextDocument::AddAutomaticContents() {
   // A short line standing alone between empty lines is taken for a heading.
   const int32_t count = ParagraphCount(0);
-  auto chars = [this](int32_t i) { return At(i + 1).charsBefore - At(i).charsBefore; };
+  int32_t before = 0;  // the characters of paragraph i - 1, of i and of i + 1
+  int32_t here = At(1).charsBefore - At(0).charsBefore;
   for (int32_t i = 0; i < count - 1; ++i) {
-    int32_t n = chars(i);
-    if ((i == 0 || chars(i - 1) == 0) && chars(i + 1) == 0 && n >= 1 && n <= 89) {
-      record->AddContentsEntry(i, 1, 0, 1);
-    }
+    const int32_t next = At(i + 2).charsBefore - At(i + 1).charsBefore;
+    if (before == 0 && next == 0 && here >= 1 && here <= 89) record->AddContentsEntry(i, 1, 0, 1);
+    before = here;
+    here = next;
   }
 }
 

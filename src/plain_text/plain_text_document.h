@@ -9,6 +9,7 @@
 
 #include "heap/chunked_array.h"
 #include "document/document.h"
+#include "text/shown_bytes.h"
 
 namespace korvo {
 
@@ -45,7 +46,16 @@ class PlainTextDocument : public Document {
   static_assert(sizeof(Record) == 12, "a paragraph costs twelve bytes");
 
   void Scan();
+  void ScanSingleByte(const ShownBytes& shown);
+  bool EndsParagraph(uint32_t window) const {
+    return (window & 0xFFFF) == 0x0A0A || (window & 0xFFFF) == 0x0D0D || window == 0x0D0A0D0A ||
+           (window & mask_) == value_;
+  }
   void AddParagraph(const uint8_t* bytes, uint32_t n, uint32_t start);
+  void AddRecord(uint32_t start, uint32_t n, int32_t shown) {
+    *static_cast<Record*>(paragraphs_.Append()) = Record{start, total_, static_cast<int32_t>(n)};
+    total_ += shown;
+  }
   void AddAutomaticContents();
   const Record& At(int32_t i) const { return *static_cast<const Record*>(paragraphs_.At(static_cast<uint32_t>(i))); }
   const char16_t* DecodeBytes(const uint8_t* bytes, uint32_t n, uint32_t* length);

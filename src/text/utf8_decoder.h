@@ -15,6 +15,10 @@ uint32_t Utf8DecodedLength(const uint8_t* bytes, uint32_t n);
 // Returns the number of units written.
 uint32_t Utf8Decode(const uint8_t* bytes, uint32_t n, char16_t* out, uint32_t outCapacity);
 
+// What the decoded text shows (text/shown_text.h, soft hyphens hidden), counted without
+// writing it: the same as decoding the bytes and measuring the units.
+uint32_t Utf8ShownLength(const uint8_t* bytes, uint32_t n);
+
 // True when every multi-byte sequence of the sample is well formed (one cut by the end of
 // the sample is allowed) and at least one complete multi-byte sequence is present.
 bool LooksLikeUtf8(const uint8_t* bytes, uint32_t n);

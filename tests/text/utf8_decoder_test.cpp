@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/shown_text.h"
+
 namespace korvo {
 namespace {
 
@@ -80,6 +82,47 @@ TEST(Utf8Decoder, LengthAgreesWithDecodeOnRandomBytes) {
     std::vector<char16_t> out(length + 8, u'#');
     ASSERT_EQ(Utf8Decode(bytes.data(), n, out.data(), length + 8), length);
     for (uint32_t i = length; i < out.size(); ++i) ASSERT_EQ(out[i], u'#');
+  }
+}
+
+TEST(Utf8Decoder, ShownLengthIsWhatTheDecodedTextShows) {
+  // Counted while decoding, with runs of ASCII taken many at a time: on any bytes it must be
+  // what the walk counts of the decoded units. Sequences that decode to white space or to a
+  // soft hyphen (the proper C2 AD and broken or overlong ones) are among the pieces.
+  static const std::vector<uint8_t> kPieces[] = {
+      Bytes({' '}),  Bytes({'\t'}), Bytes({'\n'}),  Bytes({0}),    Bytes({'a'}),        Bytes({'Z', 'y'}),
+      Bytes({0xC2, 0xAD}), Bytes({0xD0, 0x96}), Bytes({0xC0, 0xA0}), Bytes({0xA0, 0xA0}), Bytes({0x82, 0xAD}),
+      Bytes({0xE0, 0x80, 0xA0}), Bytes({0xE0, 0x82, 0xAD}), Bytes({0xE2, 0x82, 0xAC}), Bytes({0xF0, 0x9F, 0x98, 0x80}),
+      Bytes({0xC3}), Bytes({0xE2, 0x82}), Bytes({0xF5}), Bytes({0xBF}), Bytes({0xFF}),
+  };
+  // Most of a Russian or Chinese text is sixteen bytes at a time for the count.
+  static const std::vector<uint8_t> kCommon[] = {
+      Bytes({' '}), Bytes({'a'}), Bytes({0xD0, 0x96}), Bytes({0xD1, 0x8F}), Bytes({0xC3, 0xA9}),
+      Bytes({0xE2, 0x80, 0x94}), Bytes({0xE7, 0xAC, 0xAC}), Bytes({0xEF, 0xBF, 0xBD}),
+  };
+  std::mt19937 random(1402);
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<uint8_t> bytes;
+    const bool common = round % 3 == 0;
+    const size_t size = common ? 16 + random() % 300 : round % 10 == 1 ? 50 + random() % 200 : random() % 40;
+    while (bytes.size() < size) {
+      if (common && random() % 16 != 0) {
+        const std::vector<uint8_t>& piece = kCommon[random() % (sizeof kCommon / sizeof kCommon[0])];
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+      } else if (random() % 8 == 0) {
+        // A run of ASCII long enough to be taken in pieces.
+        for (uint32_t k = random() % 40; k > 0; --k) bytes.push_back(random() % 3 ? 'a' + random() % 26 : ' ');
+      } else {
+        const std::vector<uint8_t>& piece = kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+      }
+    }
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    std::vector<char16_t> units(n + 1);
+    units.resize(Utf8Decode(bytes.data(), n, units.data(), n + 1));
+    const uint32_t expected =
+        MeasureShown<SoftHyphens::kHidden>(units.data(), static_cast<uint32_t>(units.size())).length;
+    ASSERT_EQ(Utf8ShownLength(bytes.data(), n), expected) << "round " << round;
   }
 }
 
