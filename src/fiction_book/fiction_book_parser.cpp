@@ -334,13 +334,14 @@ bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
     const XML_Status status = XML_ParseBuffer(parser_, fed, final);
     if (failure_) std::rethrow_exception(failure_);
     if (abandoned_) return false;
+    if (status != XML_STATUS_OK) outOfMemory_ = XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY;
     if (status != XML_STATUS_OK && !tooDeep_ && EndsEarly(XML_GetErrorCode(parser_), final)) {
       CloseOpenElements();
       if (ParagraphCount() > 0) return true;  // else nothing could be read: the error is told
     }
     if (status != XML_STATUS_OK) {
       FindTheRealEncoding();
-      refusedMarkup_ = !tooDeep_;
+      refusedMarkup_ = !tooDeep_ && !outOfMemory_;
       // Expat counts lines over all it was given to tell where it stopped: a message the
       // repair makes needless is not worth it.
       if (!Resumable()) TellError(parser_, tooDeep_);
@@ -398,6 +399,7 @@ bool FictionBookParser::Resume() {
 bool FictionBookParser::EndsEarly(XML_Error error, bool final) const {
   if (!rootSeen_) return false;
   if (openStyles_.empty()) return true;  // whatever the fault, it follows the root's end
+  if (error == XML_ERROR_NO_MEMORY) return true;  // what was read before stays, as in a cut file
   return final && (error == XML_ERROR_UNCLOSED_TOKEN || error == XML_ERROR_NO_ELEMENTS ||
                    error == XML_ERROR_PARTIAL_CHAR || error == XML_ERROR_UNCLOSED_CDATA_SECTION);
 }

@@ -56,7 +56,9 @@ class FictionBookParser {
   // there when it can; Repairable() tells whether reading again from the start may still help.
   bool Parse(int32_t encoding, int32_t* encodingUsed, bool repairing = false);
   // Whether reading again through the repair may show more than this parse did.
-  bool Repairable() const { return rootSeen_ && !tooDeep_ && !entitiesDeclared_ && !repairAsked_; }
+  bool Repairable() const {
+    return rootSeen_ && !tooDeep_ && !outOfMemory_ && !entitiesDeclared_ && !repairAsked_;
+  }
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
@@ -175,6 +177,7 @@ class FictionBookParser {
   uint32_t headLength_ = 0;
   bool entitiesDeclared_ = false;
   bool tooDeep_ = false;
+  bool outOfMemory_ = false;  // expat's budget ran out: reading again would only run out again
   bool repairing_ = false;  // the bytes pass through the repair
   bool repairAsked_ = false;  // from the start of the book
   bool refusedMarkup_ = false;  // expat stopped at markup it refuses

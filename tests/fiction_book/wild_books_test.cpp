@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "fiction_book/expat_heap.h"
 #include "fiction_book/fiction_book_fixture.h"
 #include "fiction_book/html_entities.h"
 #include "fiction_book/markup_repair.h"
@@ -306,6 +307,37 @@ TEST(WildBooks, OddEncodingDeclarations) {
     EXPECT_EQ(Shown(*opened), Shown(*twin)) << c.defect;
     EXPECT_EQ(opened->document->Encoding(), c.page ? FindCodePage(c.page) : -1) << c.defect;
   }
+}
+
+// A start tag of a great many namespace declarations has expat take many times the file in
+// memory: past its budget the book ends there, keeping what came before, and a book with
+// nothing before it gets the parser's message.
+TEST(WildBooks, ExpatMemoryStaysWithinItsBudget) {
+  struct Budget {
+    size_t saved = ExpatHeapScope::Budget();
+    Budget() { ExpatHeapScope::Budget() = size_t(16) << 20; }
+    ~Budget() { ExpatHeapScope::Budget() = saved; }
+  } budget;
+  std::string declarations;
+  for (int i = 0; i < 100000; ++i) declarations += " xmlns:p" + std::to_string(i) + "=\"u" + std::to_string(i) + "\"";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kOpen + "<body><section>";
+
+  auto early = OpenFictionBook(head + "<p>Read before.</p><p" + declarations + ">Lost</p></section></body></FictionBook>");
+  ASSERT_TRUE(early->document) << (early->messages.empty() ? "" : ToUtf8(early->messages[0]));
+  EXPECT_TRUE(early->messages.empty());
+  auto cut = OpenFictionBook(head + "<p>Read before.</p>");  // the same book cut where the tag begins
+  ASSERT_TRUE(cut->document);
+  EXPECT_EQ(Shown(*early), Shown(*cut));
+
+  auto none = OpenFictionBook("<?xml version=\"1.0\"?>\n<FictionBook" + declarations + "><body/></FictionBook>");
+  EXPECT_FALSE(none->document);
+  ASSERT_EQ(none->messages.size(), 1u);
+  EXPECT_EQ(ToUtf8(none->messages[0]).rfind("XML parse error: out of memory at line 2", 0), 0u) << ToUtf8(none->messages[0]);
+
+  // A book of the usual kind opens within the same budget.
+  auto usual = OpenFictionBook(kWellFormed);
+  ASSERT_TRUE(usual->document);
+  EXPECT_TRUE(usual->messages.empty());
 }
 
 }  // namespace
