@@ -55,11 +55,11 @@ struct RunWriter {
 };
 
 // Writes a file run's text as it is decoded: the walk of text/shown_text.h over the run, with
-// RunWriter's marks, all in one value that the decode keeps in registers (a walk that calls
-// out to the writer for every character costs as much again). Tests hold it to the walk.
+// RunWriter's marks. Tests hold it to the walk.
 struct ShownRunWriter {
   RunWriter writer;
-  enum State : uint8_t { kBefore, kLeadingWhite, kInWord, kAfterWord } state = kBefore;
+  // The walk's states, as bits: something shown (kInWord), white space last (kLeadingWhite).
+  enum State : uint8_t { kBefore = 0, kInWord = 1, kLeadingWhite = 2, kAfterWord = 3 } state = kBefore;
 
   bool Room(uint32_t) const { return true; }  // a full paragraph still decodes the rest, to find a fault
   void Unit(char16_t c) {
@@ -74,15 +74,48 @@ struct ShownRunWriter {
       }
       writer.Show(c);
     } else if (IsWhiteSpace(c)) {
-      if (state == kInWord) {
-        state = kAfterWord;
-      } else if (state == kBefore) {
-        state = kLeadingWhite;
-      }
+      state = static_cast<State>(state | kLeadingWhite);
       writer.WhiteSpace();
     } else if (state == kBefore || state == kInWord) {
       writer.SoftHyphen();
     }
+  }
+
+  // Nearly all of a UTF-8 text is ASCII letters, white space and two-byte letters, with no
+  // soft hyphen about: these are walked here, from `p` on while there is room for a space and
+  // a letter, with the writer in registers and without a branch on which kind each is (they
+  // alternate at every space between words). A space is written in any case and kept only
+  // where one is due; units past `written` are scratch. Returns where the walk stopped.
+  static constexpr bool kPlainUtf8 = true;
+  const uint8_t* PlainUtf8(const uint8_t* p, const uint8_t* end) {
+    if (writer.hyphen) return p;
+    char16_t* const text = writer.text;
+    uint16_t* const attrs = writer.attrs;
+    const uint16_t a = writer.attrWord;
+    const uint32_t length = writer.length;
+    uint32_t w = writer.written;
+    uint32_t s = state;
+    while (end - p >= 2 && w + 2 <= length) {
+      const uint32_t b = p[0];
+      const uint32_t next = p[1];
+      const bool ascii = b < 0x80 && b != '&' && b != '<' && b != '\r';
+      const bool two = (b & 0xE0) == 0xC0 && (next & 0xC0) == 0x80;
+      if (!(ascii | two)) break;
+      const char16_t c = static_cast<char16_t>(two ? (b & 0x1F) << 6 | (next & 0x3F) : b);
+      if (c == kSoftHyphen) break;
+      p += 1 + two;
+      const bool white = IsWhiteSpace(c);
+      text[w] = u' ';
+      attrs[w] = a;
+      w += !white & (s == kAfterWord);
+      text[w] = c;
+      attrs[w] = a;
+      w += !white;
+      s = white ? s | kLeadingWhite : kInWord;
+    }
+    writer.written = w;
+    state = static_cast<State>(s);
+    return p;
   }
 };
 

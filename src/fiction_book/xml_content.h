@@ -4,7 +4,8 @@
 // walked as it is decoded instead of being stored once more on the way.
 //
 // A sink declares Room(n), whether n more units may come (a false ends the decode), and
-// Unit(c), which takes one. The decode works on a copy of it, which the compiler can keep in
+// Unit(c), which takes one. One that sets kPlainUtf8 walks the plain stretches of UTF-8 text
+// itself: PlainUtf8(p, end) takes what it can from p on and says where it stopped. The decode works on a copy of it, which the compiler can keep in
 // registers, and hands it back at the end.
 #include <cstdint>
 
@@ -24,6 +25,8 @@ int64_t CharacterReference(const uint32_t* name, uint32_t n);
 
 // Units into an array of `max`.
 struct ArraySink {
+  static constexpr bool kPlainUtf8 = false;
+  const uint8_t* PlainUtf8(const uint8_t* p, const uint8_t*) { return p; }
   char16_t* out;
   uint32_t max;
   uint32_t written = 0;
@@ -101,63 +104,70 @@ int32_t XmlText::Content(const uint8_t* bytes, uint32_t count, Sink& out) const 
   const uint8_t* const end = bytes + count;
   bool failed = false;  // other markup or an invalid reference
   while (p < end && sink.Room(1)) {
-    if constexpr (E != XmlEncoding::kUtf16Le && E != XmlEncoding::kUtf16Be) {
-      // Characters that are neither markup nor line breaks are the common case: ASCII and,
-      // in UTF-8, two-byte sequences (most alphabets) are converted on the spot.
-      const uint8_t b = *p;
-      if (b < 0x80) {
-        if (b != '&' && b != '<' && b != '\r') {
-          sink.Unit(b);
-          ++p;
-          continue;
-        }
-      } else if constexpr (E == XmlEncoding::kUtf8) {
-        if ((b & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-          sink.Unit(static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3F)));
-          p += 2;
-          continue;
-        }
-      } else {
-        sink.Unit(E == XmlEncoding::kByteMap ? map_[b] : b);
-        ++p;
-        continue;
-      }
+    if constexpr (E == XmlEncoding::kUtf8 && Sink::kPlainUtf8) {
+      p = sink.PlainUtf8(p, end);
+      if (p == end) break;
     }
-    uint32_t c = Next<E>(p, end);
-    if (c == '<') {
-      failed = true;
-      break;
-    }
-    if (c == '\r') {
-      const uint8_t* after = p;
-      if (after < end && Next<E>(after, end) == '\n') p = after;
-      c = '\n';
-    } else if (c == '&') {
-      uint32_t name[xml_content::kMaxReference];
-      uint32_t n = 0;
-      bool closed = false;
-      while (p < end) {
-        uint32_t d = Next<E>(p, end);
-        if (d == ';') {
-          closed = true;
-          break;
-        }
-        if (n == xml_content::kMaxReference) break;
-        name[n++] = d;
-      }
-      const int64_t value = closed && n > 0 && name[0] == '#' ? xml_content::CharacterReference(name, n) : 0;
-      if (!closed || n == 0 || value < 0) {
+    uint32_t c;
+    // Characters that are neither markup nor line breaks are the common case: ASCII and,
+    // in UTF-8, two-byte sequences (most alphabets) are converted on the spot.
+    const uint8_t b = *p;
+    if ((E != XmlEncoding::kUtf16Le && E != XmlEncoding::kUtf16Be) && b < 0x80 && b != '&' && b != '<' &&
+        b != '\r') {
+      c = b;
+      ++p;
+    } else if (E == XmlEncoding::kUtf8 && (b & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      c = (b & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+      p += 2;
+    } else if ((E == XmlEncoding::kLatin1 || E == XmlEncoding::kAscii || E == XmlEncoding::kByteMap) &&
+               b >= 0x80) {
+      c = E == XmlEncoding::kByteMap ? map_[b] : b;
+      ++p;
+    } else {
+      c = Next<E>(p, end);
+      if (c == '<') {
         failed = true;
         break;
       }
-      if (name[0] == '#') {
-        c = static_cast<uint32_t>(value);
-      } else {
-        c = xml_content::Predefined(name, n);
-        if (c == 0) continue;  // another entity: its text is not in these bytes
+      if (c == '\r') {
+        const uint8_t* after = p;
+        if (after < end && Next<E>(after, end) == '\n') p = after;
+        c = '\n';
+      } else if (c == '&') {
+        uint32_t name[xml_content::kMaxReference];
+        uint32_t n = 0;
+        bool closed = false;
+        while (p < end) {
+          uint32_t d = Next<E>(p, end);
+          if (d == ';') {
+            closed = true;
+            break;
+          }
+          if (n == xml_content::kMaxReference) break;
+          name[n++] = d;
+        }
+        const int64_t value = closed && n > 0 && name[0] == '#' ? xml_content::CharacterReference(name, n) : 0;
+        if (!closed || n == 0 || value < 0) {
+          failed = true;
+          break;
+        }
+        if (name[0] == '#') {
+          c = static_cast<uint32_t>(value);
+        } else {
+          c = xml_content::Predefined(name, n);
+          if (c == 0) continue;  // another entity: its text is not in these bytes
+        }
       }
     }
-    if (!xml_content::Put(c, sink)) break;
+    // One place hands units on, so that a sink's code is laid out once in the loop.
+    if (c < 0x10000) {
+      sink.Unit(static_cast<char16_t>(c));
+    } else {
+      if (!sink.Room(2)) break;
+      c -= 0x10000;
+      sink.Unit(static_cast<char16_t>(0xD800 + (c >> 10)));
+      sink.Unit(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
   }
   out = sink;
   return failed ? -1 : 0;

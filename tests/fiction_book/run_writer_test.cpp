@@ -105,6 +105,11 @@ TEST(RunWriter, DecodingAndWalkingAtOnceWritesWhatTheWalkWrites) {
     if (expected.result < 0) continue;  // the paragraph drops a run that does not decode
     ASSERT_EQ(fused.written, expected.written) << label;
     ASSERT_EQ(fused.hyphen, expected.hyphen) << label;
+    // Units past the ones written are the writer's scratch.
+    fused.text.resize(fused.written);
+    fused.attrs.resize(fused.written);
+    expected.text.resize(expected.written);
+    expected.attrs.resize(expected.written);
     ASSERT_EQ(fused.text, expected.text) << label;
     ASSERT_EQ(fused.attrs, expected.attrs) << label;
   }
