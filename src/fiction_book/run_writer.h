@@ -83,9 +83,9 @@ struct ShownRunWriter {
 
   // Nearly all of a UTF-8 text is ASCII letters, white space and two-byte letters, with no
   // soft hyphen about: these are walked here, from `p` on while there is room for a space and
-  // a letter, with the writer in registers and without a branch on which kind each is (they
-  // alternate at every space between words). A space is written in any case and kept only
-  // where one is due; units past `written` are scratch. Returns where the walk stopped.
+  // a letter, with the writer in registers and without a branch on white space (it comes at
+  // every word's end). A space is written in any case and kept only where one is due; units
+  // past `written` are scratch. Returns where the walk stopped.
   static constexpr bool kPlainUtf8 = true;
   const uint8_t* PlainUtf8(const uint8_t* p, const uint8_t* end) {
     if (writer.hyphen) return p;

@@ -5,8 +5,8 @@
 //
 // A sink declares Room(n), whether n more units may come (a false ends the decode), and
 // Unit(c), which takes one. One that sets kPlainUtf8 walks the plain stretches of UTF-8 text
-// itself: PlainUtf8(p, end) takes what it can from p on and says where it stopped. The decode works on a copy of it, which the compiler can keep in
-// registers, and hands it back at the end.
+// itself: PlainUtf8(p, end) takes what it can from p on and says where it stopped. The decode
+// works on a copy of the sink, which the compiler can keep in registers, and hands it back.
 #include <cstdint>
 
 #include "fiction_book/xml_text.h"

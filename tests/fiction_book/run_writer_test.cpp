@@ -23,7 +23,7 @@ std::string RandomRun(std::mt19937& random) {
       "&#x1F600;", "&other;", "a", "\xC3\xA9"};
   static const char* const kFaults[] = {"<", "&;", "&#xZZ;", "&amp", "&#x110000;"};
   std::string out;
-  for (uint32_t n = random() % 40; n > 0; --n) out += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+  for (uint32_t n = random() % (random() % 10 == 0 ? 300 : 40); n > 0; --n) out += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
   if (random() % 25 == 0) out.insert(random() % (out.size() + 1), kFaults[random() % 5]);
   return out;
 }
@@ -90,7 +90,9 @@ TEST(RunWriter, DecodingAndWalkingAtOnceWritesWhatTheWalkWrites) {
       RunWriter writer = Start(expected.text, expected.attrs, before, attrWord, hyphen);
       std::vector<char16_t> units(n + 1);
       expected.result = xml.DecodeContent(data, n, units.data(), n + 1);
-      if (expected.result >= 0) WalkShown<SoftHyphens::kHidden>(units.data(), static_cast<uint32_t>(expected.result), writer);
+      if (expected.result >= 0) {
+        WalkShown<SoftHyphens::kHidden>(units.data(), static_cast<uint32_t>(expected.result), writer);
+      }
       expected.written = writer.written;
       expected.hyphen = writer.hyphen;
     }
