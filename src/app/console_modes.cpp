@@ -151,9 +151,11 @@ int RunDump(const ConsoleOptions& options) {
   std::u16string shown;
   for (int32_t part = 0; part < parts; ++part) {
     if (parts > 1) out.Append("=== " + ToUtf8(document->PartName(part)) + " ===\n");
-    const int32_t count = book->ParagraphCount(part);
+    const int32_t count = document->ParagraphCount(part);
     for (int32_t i = 0; i < count; ++i) {
-      Paragraph p = book->GetParagraph(part, i);
+      // Straight from the document: the text is all the dump needs of what the book adds for
+      // layout (the marks of phonetic letters, one space standing for an empty paragraph).
+      Paragraph p = document->GetParagraph(part, i);
       if (p.flags & para::kPicture) continue;
       const char16_t* text = p.text.Data();
       size_t length = p.length;
@@ -167,7 +169,7 @@ int RunDump(const ConsoleOptions& options) {
         text = shown.data();
         length = shown.size();
       }
-      if (length == 1 && text[0] == u' ') length = 0;  // an empty paragraph reaches layout as one space
+      if (length == 1 && text[0] == u' ') length = 0;  // as an empty paragraph reaches layout
       out.AppendLine(text, length);
     }
   }

@@ -6,62 +6,14 @@
 
 #include "fiction_book/base64_reader.h"
 #include "fiction_book/fiction_book_parser.h"
+#include "fiction_book/run_writer.h"
+#include "fiction_book/xml_content.h"
 #include "pictures/picture_decoder.h"
 #include "platform/utf.h"
 #include "sources/buffered_stream.h"
 #include "text/shown_text.h"
 
 namespace korvo {
-
-namespace {
-
-// Writes a paragraph's runs. A soft hyphen writes nothing and lets a line break before the next
-// character, wherever it came from (the file's text, a character reference, a run of its own);
-// white space or a picture after it cancels it.
-struct RunWriter {
-  char16_t* text;
-  uint16_t* attrs;
-  uint32_t length;
-  uint32_t written = 0;
-  uint16_t attrWord = 0;  // of the run being written
-  bool hyphen = false;    // a soft hyphen waits for the next character
-
-  void Put(char16_t c, uint16_t a) {
-    if (written < length) {
-      text[written] = c;
-      const bool marked = hyphen && !IsWhiteSpace(c) && !(a & attr::kPicture);
-      attrs[written] = marked ? static_cast<uint16_t>(a | attr::kHyphenPoint) : a;
-      ++written;
-    }
-    hyphen = false;
-  }
-  // A run kept in memory holds its text as shown, but for the soft hyphens.
-  void PutKept(char16_t c) {
-    if (c == kSoftHyphen) {
-      SoftHyphen();
-    } else {
-      Put(c, attrWord);
-    }
-  }
-
-  // What the walk over a file run's text writes; it never writes to a full paragraph.
-  bool Full() const { return written >= length; }
-  void Show(char16_t c) {
-    uint16_t a = attrWord;
-    if (hyphen) {
-      hyphen = false;
-      if (!(a & attr::kPicture)) a |= attr::kHyphenPoint;
-    }
-    text[written] = c;
-    attrs[written] = a;
-    ++written;
-  }
-  void Space() { Put(u' ', attrWord); }
-  void SoftHyphen() { hyphen = written > 0 && text[written - 1] != u' '; }
-  void WhiteSpace() { hyphen = false; }
-};
-
-}  // namespace
 
 FictionBookDocument::FictionBookDocument(LoadProgress* progress, BufferedStream* reader,
                                          std::unique_ptr<PrivateHeap> heap, int32_t format, int32_t encoding,
@@ -147,11 +99,15 @@ int32_t FictionBookDocument::FindParagraph(int32_t part, int32_t charOffset) {
   return 0;
 }
 
-int32_t FictionBookDocument::DecodeFileRun(const TextRun& run) {
+bool FictionBookDocument::ReadFileRun(const TextRun& run) {
   if (bytes_.size() < run.length) bytes_.resize(run.length);
-  if (units_.size() < run.length) units_.resize(run.length);
   reader->Seek(run.source);
-  if (reader->Read(bytes_.data(), run.length) < run.length) return -1;  // the file changed since
+  return reader->Read(bytes_.data(), run.length) == run.length;  // else the file changed since
+}
+
+int32_t FictionBookDocument::DecodeFileRun(const TextRun& run) {
+  if (units_.size() < run.length) units_.resize(run.length);
+  if (!ReadFileRun(run)) return -1;
   if (run.attrWord & run::kCdata) {
     return static_cast<int32_t>(text_.DecodePlain(bytes_.data(), run.length, units_.data(), run.length));
   }
@@ -256,10 +212,16 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
         const char16_t* pooled = tables_.pooledTexts[run.source];
         for (uint32_t k = 0; k < run.length; ++k) writer.PutKept(pooled[k]);
       }
-    } else {
+    } else if (run.attrWord & run::kCdata) {
       const int32_t n = DecodeFileRun(run);
       if (n < 0) break;
       WalkShown<SoftHyphens::kHidden>(units_.data(), static_cast<uint32_t>(n), writer);
+    } else {
+      if (!ReadFileRun(run)) break;
+      ShownRunWriter walk{writer};
+      // A run that does not decode writes nothing, as if it had been decoded whole first.
+      if (text_.DecodeContentTo(bytes_.data(), run.length, walk) < 0) break;
+      writer = walk.writer;
     }
     if (run.attrWord & run::kSpaceAfter) writer.Put(u' ', a);
   }

@@ -55,6 +55,8 @@ class FictionBookDocument : public Document {
   bool repairable_ = false;
   const PartEntry* Part(int32_t part) const;
   uint32_t OffsetAt(uint32_t record) const;
+  // A file run's bytes into bytes_; false when they cannot be read.
+  bool ReadFileRun(const TextRun& run);
   // The decoded text of a file run into units_, or -1.
   int32_t DecodeFileRun(const TextRun& run);
 

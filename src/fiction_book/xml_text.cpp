@@ -1,5 +1,7 @@
 #include "fiction_book/xml_text.h"
 
+#include "fiction_book/xml_content.h"
+
 #include <cstring>
 #include <vector>
 
@@ -25,9 +27,10 @@ bool IsXmlChar(uint32_t c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-constexpr uint32_t kMaxReference = 64;  // longer than any reference worth resolving
+}  // namespace
 
-// The character of a predefined entity, 0 for any other name.
+namespace xml_content {
+
 char16_t Predefined(const uint32_t* name, uint32_t n) {
   auto is = [&](const char* word) {
     uint32_t i = 0;
@@ -43,8 +46,6 @@ char16_t Predefined(const uint32_t* name, uint32_t n) {
   return 0;
 }
 
-// The value of a character reference's digits ("#x41" or "#65" without the "&" and ";"),
-// or -1 when it names no XML character.
 int64_t CharacterReference(const uint32_t* name, uint32_t n) {
   if (n < 2 || name[0] != '#') return -1;
   const bool hex = name[1] == 'x';
@@ -69,21 +70,7 @@ int64_t CharacterReference(const uint32_t* name, uint32_t n) {
   return IsXmlChar(static_cast<uint32_t>(value)) ? value : -1;
 }
 
-// Writes a character as one or two UTF-16 units; false when it does not fit.
-inline bool Put(uint32_t c, char16_t* out, uint32_t max, uint32_t& written) {
-  if (c < 0x10000) {
-    if (written >= max) return false;
-    out[written++] = static_cast<char16_t>(c);
-    return true;
-  }
-  if (written + 2 > max) return false;
-  c -= 0x10000;
-  out[written++] = static_cast<char16_t>(0xD800 + (c >> 10));
-  out[written++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  return true;
-}
-
-}  // namespace
+}  // namespace xml_content
 
 void XmlText::SetByteMap(const char16_t* table) {
   encoding_ = XmlEncoding::kByteMap;
@@ -120,137 +107,20 @@ XmlEncoding XmlText::ExpatEncoding(const uint8_t* head, uint32_t n, const char* 
 }
 
 template <XmlEncoding E>
-inline uint32_t XmlText::Next(const uint8_t*& p, const uint8_t* end) const {
-  if constexpr (E == XmlEncoding::kUtf8) {
-    const uint8_t b = *p++;
-    if (b < 0x80) return b;
-    int more;
-    uint32_t c;
-    if (b >= 0xF0) {
-      more = 3;
-      c = b & 0x07;
-    } else if (b >= 0xE0) {
-      more = 2;
-      c = b & 0x0F;
-    } else if (b >= 0xC0) {
-      more = 1;
-      c = b & 0x1F;
-    } else {
-      return 0xFFFD;  // a stray continuation byte; expat never lets one through
-    }
-    for (; more > 0 && p < end && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
-    return more == 0 ? c : 0xFFFD;
-  } else if constexpr (E == XmlEncoding::kUtf16Le || E == XmlEncoding::kUtf16Be) {
-    if (end - p < 2) {
-      p = end;
-      return 0xFFFD;
-    }
-    auto unit = [&]() -> uint32_t {
-      uint32_t u = E == XmlEncoding::kUtf16Le ? (p[0] | p[1] << 8) : (p[0] << 8 | p[1]);
-      p += 2;
-      return u;
-    };
-    uint32_t u = unit();
-    if (u >= 0xD800 && u < 0xDC00 && end - p >= 2) {
-      const uint8_t* keep = p;
-      uint32_t low = unit();
-      if (low >= 0xDC00 && low < 0xE000) return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-      p = keep;
-    }
-    return u;
-  } else if constexpr (E == XmlEncoding::kByteMap) {
-    return map_[*p++];
-  } else {
-    return *p++;
-  }
-}
-
-template <XmlEncoding E>
-int32_t XmlText::Content(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const {
-  const uint8_t* p = bytes;
-  const uint8_t* const end = bytes + count;
-  uint32_t written = 0;
-  while (p < end && written < max) {
-    if constexpr (E != XmlEncoding::kUtf16Le && E != XmlEncoding::kUtf16Be) {
-      // Characters that are neither markup nor line breaks are the common case: ASCII and,
-      // in UTF-8, two-byte sequences (most alphabets) are converted on the spot.
-      const uint8_t b = *p;
-      if (b < 0x80) {
-        if (b != '&' && b != '<' && b != '\r') {
-          out[written++] = b;
-          ++p;
-          continue;
-        }
-      } else if constexpr (E == XmlEncoding::kUtf8) {
-        if ((b & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-          out[written++] = static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
-          p += 2;
-          continue;
-        }
-      } else {
-        out[written++] = E == XmlEncoding::kByteMap ? map_[b] : b;
-        ++p;
-        continue;
-      }
-    }
-    uint32_t c = Next<E>(p, end);
-    if (c == '<') return -1;
-    if (c == '\r') {
-      const uint8_t* after = p;
-      if (after < end && Next<E>(after, end) == '\n') p = after;
-      c = '\n';
-    } else if (c == '&') {
-      uint32_t name[kMaxReference];
-      uint32_t n = 0;
-      bool closed = false;
-      while (p < end) {
-        uint32_t d = Next<E>(p, end);
-        if (d == ';') {
-          closed = true;
-          break;
-        }
-        if (n == kMaxReference) return -1;
-        name[n++] = d;
-      }
-      if (!closed || n == 0) return -1;
-      if (name[0] == '#') {
-        int64_t value = CharacterReference(name, n);
-        if (value < 0) return -1;
-        c = static_cast<uint32_t>(value);
-      } else {
-        c = Predefined(name, n);
-        if (c == 0) continue;  // another entity: its text is not in these bytes
-      }
-    }
-    if (!Put(c, out, max, written)) break;
-  }
-  return static_cast<int32_t>(written);
-}
-
-template <XmlEncoding E>
 uint32_t XmlText::Plain(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const {
   const uint8_t* p = bytes;
   const uint8_t* const end = bytes + count;
-  uint32_t written = 0;
-  while (p < end && written < max) {
-    if (!Put(Next<E>(p, end), out, max, written)) break;
+  xml_content::ArraySink sink{out, max};
+  while (p < end && sink.Room(1)) {
+    if (!xml_content::Put(Next<E>(p, end), sink)) break;
   }
-  return written;
+  return sink.written;
 }
 
 int32_t XmlText::DecodeContent(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const {
-  switch (encoding_) {
-    case XmlEncoding::kUtf8:
-      return Content<XmlEncoding::kUtf8>(bytes, count, out, max);
-    case XmlEncoding::kUtf16Le:
-      return Content<XmlEncoding::kUtf16Le>(bytes, count, out, max);
-    case XmlEncoding::kUtf16Be:
-      return Content<XmlEncoding::kUtf16Be>(bytes, count, out, max);
-    case XmlEncoding::kByteMap:
-      return Content<XmlEncoding::kByteMap>(bytes, count, out, max);
-    default:
-      return Content<XmlEncoding::kLatin1>(bytes, count, out, max);
-  }
+  xml_content::ArraySink sink{out, max};
+  if (DecodeContentTo(bytes, count, sink) < 0) return -1;
+  return static_cast<int32_t>(sink.written);
 }
 
 uint32_t XmlText::DecodePlain(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const {
@@ -278,7 +148,7 @@ bool XmlText::IsEntityReference(const uint8_t* bytes, uint32_t count) const {
                                                                          : bytes[0] == 0 && bytes[1] == '&');
   if (!ampersand) return false;
   // Find the ";" that ends the reference, within what a reference may span.
-  uint32_t limit = count < (kMaxReference + 2) * 4 ? count : (kMaxReference + 2) * 4;
+  uint32_t limit = count < (xml_content::kMaxReference + 2) * 4 ? count : (xml_content::kMaxReference + 2) * 4;
   char16_t decoded[4];
   for (uint32_t end = step; end + step <= limit; end += step) {
     const bool semicolon = step == 1 ? bytes[end] == ';'

@@ -31,6 +31,10 @@ class XmlText {
   // character references their characters, other entity references nothing. -1 on other
   // markup or an invalid character reference. At most `max` units are written.
   int32_t DecodeContent(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const;
+  // The same decode with each unit handed to `sink` (see xml_content.h, which defines it):
+  // 0, or -1 where DecodeContent gives -1, after some units may have gone out.
+  template <typename Sink>
+  int32_t DecodeContentTo(const uint8_t* bytes, uint32_t count, Sink& sink) const;
   // The bytes as characters, no markup (CDATA content).
   uint32_t DecodePlain(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const;
 
@@ -39,8 +43,8 @@ class XmlText {
   bool IsEntityReference(const uint8_t* bytes, uint32_t count) const;
 
  private:
-  template <XmlEncoding E>
-  int32_t Content(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const;
+  template <XmlEncoding E, typename Sink>
+  int32_t Content(const uint8_t* bytes, uint32_t count, Sink& sink) const;
   template <XmlEncoding E>
   uint32_t Plain(const uint8_t* bytes, uint32_t count, char16_t* out, uint32_t max) const;
   template <XmlEncoding E>
