@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/absolute_path.h"
@@ -61,7 +63,9 @@ std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16stri
   return OpenConsoleBook(path);
 }
 
-void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+int outputError = 0;  // the reason the first write to stdout failed
+
+void Write(const std::string& text) { PrintOutput(text.data(), text.size()); }
 
 // The text of a whole book goes out through one buffer of about a megabyte, so that the
 // conversion runs in long stretches and stdout sees few, large writes.
@@ -82,7 +86,7 @@ class DumpOutput {
     used_ = static_cast<size_t>(end - buffer_.data());
   }
   void Flush() {
-    std::fwrite(buffer_.data(), 1, used_, stdout);
+    PrintOutput(buffer_.data(), used_);
     used_ = 0;
   }
 
@@ -141,6 +145,17 @@ std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   return book;
 }
 
+void PrintOutput(const char* bytes, size_t count) {
+  if (std::fwrite(bytes, 1, count, stdout) != count && !outputError) outputError = errno ? errno : EIO;
+}
+
+int OutputStatus() {
+  if (std::fflush(stdout) != 0 && !outputError) outputError = errno ? errno : EIO;
+  if (!outputError) return 0;
+  std::fprintf(stderr, "korvo-reader: can't write the output: %s\n", std::strerror(outputError));
+  return 1;
+}
+
 int RunDump(const ConsoleOptions& options) {
   std::u16string path;
   std::unique_ptr<Book> book = OpenForConsole(options, &path);
@@ -174,8 +189,7 @@ int RunDump(const ConsoleOptions& options) {
     }
   }
   out.Flush();
-  std::fflush(stdout);
-  return 0;
+  return OutputStatus();
 }
 
 int RunInfo(const ConsoleOptions& options) {
@@ -186,7 +200,7 @@ int RunInfo(const ConsoleOptions& options) {
   std::string report = ToUtf8(FileReport(*book, position));
   for (size_t at; (at = report.find("\r\n")) != std::string::npos;) report.replace(at, 2, "\n");
   Write(report + "\n");
-  return 0;
+  return OutputStatus();
 }
 
 int RunSet(const ConsoleOptions& options) {
@@ -223,11 +237,11 @@ int RunGet(const ConsoleOptions& options) {
     return 1;
   }
   if (v.isNumber) {
-    std::printf("%d\n", static_cast<int32_t>(v.number));
+    Write(std::to_string(static_cast<int32_t>(v.number)) + "\n");
   } else {
     Write(ToUtf8(v.text) + "\n");
   }
-  return 0;
+  return OutputStatus();
 }
 
 }  // namespace korvo

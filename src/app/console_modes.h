@@ -1,6 +1,7 @@
 #pragma once
 // The reader's command-line modes: print a book's text or its file report, and read or
 // write one setting, all against the same settings store the window uses.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ CommandLine ParseCommandLine(int argc, char** argv);
 // member, and `path` becomes the member's; the members of any other archive are listed on
 // stderr instead. Null, after a message on stderr, when nothing opens.
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path);
+
+// What a mode prints on stdout, and its exit status once it has printed everything: 1, after a
+// message on stderr, when the output did not all reach its file (a full disk, a closed descriptor).
+void PrintOutput(const char* bytes, size_t count);
+int OutputStatus();
 
 int RunDump(const ConsoleOptions& options);
 int RunInfo(const ConsoleOptions& options);

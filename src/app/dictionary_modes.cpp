@@ -202,8 +202,8 @@ int RunDefine(const ConsoleOptions& options) {
     std::fprintf(stderr, "nearest entry: %s (the word sorts before the first headword)\n", headword.c_str());
   }
   const std::string out = ToUtf8(article) + "\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return 0;
+  PrintOutput(out.data(), out.size());
+  return OutputStatus();
 }
 
 }  // namespace korvo

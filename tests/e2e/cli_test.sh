@@ -32,6 +32,15 @@ grep -q "^File: $work/ru.txt\$" <<<"$info" || fail "info path: $info"
 [ "$("$bin" --registry "$reg" --get Parameters FontFace)" = "DejaVu Sans" ] || fail "get string"
 "$bin" --registry "$reg" --get Parameters Nothing 2>/dev/null && fail "missing value reads"
 
+# Output that does not reach its file is a failure, not a success.
+if [ -w /dev/full ]; then
+  for mode in --dump --info; do
+    err="$("$bin" --registry "$reg" "$mode" "$work/ru.txt" 2>&1 >/dev/full)"
+    [ $? -eq 1 ] || fail "$mode to a full disk: exit code"
+    [ "$err" = "korvo-reader: can't write the output: No space left on device" ] || fail "$mode to a full disk: $err"
+  done
+fi
+
 # A book that does not open: the message and exit code 1; the store stays usable.
 err="$("$bin" --registry "$reg" --dump "$work/missing.txt" 2>&1 >/dev/null)"
 [ $? -eq 1 ] || fail "missing book exit code"
