@@ -208,58 +208,23 @@ void OpenFictionBook(benchmark::State& state, bool cp1251) {
   state.counters["file_MB"] = megabytes;
 }
 
-// The UTF-8 book cut short inside its last paragraph, as an interrupted download leaves it,
-// against the whole book: the one that needs mending is opened without a second pass.
-void BM_OpenCutFictionBook(benchmark::State& state) {
-  const std::string& whole = BookFile(false);
-  const std::string cut = bench::ScratchDir() + "/book-utf8-cut.fb2";
-  FILE* in = std::fopen(whole.c_str(), "rb");
+// The UTF-8 book's bytes, to be made into a damaged copy of it.
+std::string WholeBookBytes() {
+  FILE* in = std::fopen(BookFile(false).c_str(), "rb");
   std::string bytes;
   char chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
-  std::fclose(in);
-  const size_t lastText = bytes.rfind("</p>");
-  FILE* out = std::fopen(cut.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, lastText - 3, out);
-  std::fclose(out);
-  double strict = 1e9;
-  double mended = 1e9;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    std::unique_ptr<Book> book = OpenBook(FromUtf8(whole));
-    strict = std::min(strict, Seconds(t0));
-    auto t1 = std::chrono::steady_clock::now();
-    std::unique_ptr<Book> cutBook = OpenBook(FromUtf8(cut));
-    const double seconds = Seconds(t1);
-    mended = std::min(mended, seconds);
-    state.SetIterationTime(seconds);
-    if (!book || !cutBook) {
-      state.SkipWithError("the book did not open");
-      break;
-    }
-  }
-  state.counters["strict_ms"] = strict * 1000;
-  state.counters["cut_ms"] = mended * 1000;
-  state.counters["ratio_to_strict"] = mended / strict;
+  for (size_t n; in && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
+  if (in) std::fclose(in);
+  return bytes;
 }
-BENCHMARK(BM_OpenCutFictionBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The UTF-8 book with one raw "&" in its last paragraph, against the whole well-formed book:
-// the strict pass fails near the end and the markup repair takes over from there. With
-// `readAgain`, the book starts with an empty internal DTD subset, which makes the reader
-// read the whole book again through the repair instead.
-void OpenWithRawAmpersand(benchmark::State& state, bool readAgain) {
+// Opens the damaged copy `bytes` (written as `name` in the scratch folder) against the whole
+// well-formed book; the copy's time is the iteration's, under the counter `counter`.
+void OpenAgainstWholeBook(benchmark::State& state, const std::string& name, const std::string& bytes,
+                          const char* counter) {
   const std::string& whole = BookFile(false);
-  const std::string broken =
-      bench::ScratchDir() + (readAgain ? "/book-utf8-ampersand-dtd.fb2" : "/book-utf8-ampersand.fb2");
-  FILE* in = std::fopen(whole.c_str(), "rb");
-  std::string bytes;
-  char chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.append(chunk, n);
-  std::fclose(in);
-  bytes.insert(bytes.rfind("</p>"), " Tom & Jerry");
-  if (readAgain) bytes.insert(bytes.find("?>") + 2, "<!DOCTYPE FictionBook [ ]>");
-  FILE* out = std::fopen(broken.c_str(), "wb");
+  const std::string damaged = bench::ScratchDir() + "/" + name;
+  FILE* out = std::fopen(damaged.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
   double strict = 1e9;
@@ -269,18 +234,38 @@ void OpenWithRawAmpersand(benchmark::State& state, bool readAgain) {
     std::unique_ptr<Book> book = OpenBook(FromUtf8(whole));
     strict = std::min(strict, Seconds(t0));
     auto t1 = std::chrono::steady_clock::now();
-    std::unique_ptr<Book> brokenBook = OpenBook(FromUtf8(broken));
+    std::unique_ptr<Book> damagedBook = OpenBook(FromUtf8(damaged));
     const double seconds = Seconds(t1);
     mended = std::min(mended, seconds);
     state.SetIterationTime(seconds);
-    if (!book || !brokenBook) {
+    if (!book || !damagedBook) {
       state.SkipWithError("the book did not open");
       break;
     }
   }
   state.counters["strict_ms"] = strict * 1000;
-  state.counters["repaired_ms"] = mended * 1000;
+  state.counters[counter] = mended * 1000;
   state.counters["ratio_to_strict"] = mended / strict;
+}
+
+// The UTF-8 book cut short inside its last paragraph, as an interrupted download leaves it,
+// against the whole book: the one that needs mending is opened without a second pass.
+void BM_OpenCutFictionBook(benchmark::State& state) {
+  const std::string bytes = WholeBookBytes();
+  OpenAgainstWholeBook(state, "book-utf8-cut.fb2", bytes.substr(0, bytes.rfind("</p>") - 3), "cut_ms");
+}
+BENCHMARK(BM_OpenCutFictionBook)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The UTF-8 book with one raw "&" in its last paragraph, against the whole well-formed book:
+// the strict pass fails near the end and the markup repair takes over from there. With
+// `readAgain`, the book starts with an empty internal DTD subset, which makes the reader
+// read the whole book again through the repair instead.
+void OpenWithRawAmpersand(benchmark::State& state, bool readAgain) {
+  std::string bytes = WholeBookBytes();
+  bytes.insert(bytes.rfind("</p>"), " Tom & Jerry");
+  if (readAgain) bytes.insert(bytes.find("?>") + 2, "<!DOCTYPE FictionBook [ ]>");
+  OpenAgainstWholeBook(state, readAgain ? "book-utf8-ampersand-dtd.fb2" : "book-utf8-ampersand.fb2", bytes,
+                       "repaired_ms");
 }
 void BM_OpenFictionBookWithRawAmpersand(benchmark::State& state) { OpenWithRawAmpersand(state, false); }
 void BM_OpenFictionBookReadAgainThroughRepair(benchmark::State& state) { OpenWithRawAmpersand(state, true); }
