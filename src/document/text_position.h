@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 namespace korvo {
@@ -14,7 +15,15 @@ struct TextPosition {
   TextPosition(int32_t paragraph, int32_t offset, int32_t part = 0)
       : paragraph(paragraph), offset(offset), part(part) {}
 
-  TextPosition Advanced(int32_t n) const { return TextPosition(paragraph, offset + n, part); }
+  // `n` units further on. Offsets come from stored records too, so one past the largest offset
+  // is the start of the next paragraph: always later, never wrapped round to before.
+  TextPosition Advanced(int32_t n) const {
+    const int64_t moved = int64_t{offset} + n;
+    if (moved > INT32_MAX) {
+      return paragraph < INT32_MAX ? TextPosition(paragraph + 1, 0, part) : TextPosition(paragraph, INT32_MAX, part);
+    }
+    return TextPosition(paragraph, static_cast<int32_t>(std::max<int64_t>(moved, INT32_MIN)), part);
+  }
 
   friend bool operator==(const TextPosition& a, const TextPosition& b) {
     return a.paragraph == b.paragraph && a.offset == b.offset && a.part == b.part;

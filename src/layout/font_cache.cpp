@@ -26,7 +26,23 @@ void FontCache::SetParameters(const std::u16string& face, int32_t baseSize, bool
 }
 
 void FontCache::SetCacheSize(int32_t fonts) {
-  if (fonts > 0 && fonts < 100) bound_ = fonts;
+  if (fonts <= 0 || fonts >= 100) return;
+  bound_ = fonts;
+  Trim();
+}
+
+void FontCache::Trim() {
+  // The least recently used fonts go first; one still selected in a context stays until the
+  // context lets go of it.
+  for (size_t i = 0; int32_t(entries_.size()) > bound_ && i < entries_.size();) {
+    FontEntry* entry = entries_[i];
+    if (entry->refs > 1) {
+      ++i;
+      continue;
+    }
+    entries_.erase(entries_.begin() + long(i));
+    DeleteEntry(entry);
+  }
 }
 
 FontEntry* FontCache::Acquire(int32_t size, uint32_t flags, int32_t escapement) {
@@ -98,11 +114,7 @@ void FontCache::Release(FontEntry* entry) {
     entries_.erase(it);
     entries_.insert(entries_.begin(), entry);
   }
-  while (int32_t(entries_.size()) > bound_ && entries_.front()->refs == 1) {
-    FontEntry* oldest = entries_.front();
-    entries_.erase(entries_.begin());
-    DeleteEntry(oldest);
-  }
+  Trim();
 }
 
 void FontCache::Clear() {

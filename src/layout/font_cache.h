@@ -47,7 +47,8 @@ class FontCache {
   // A new face or ClearType setting empties the cache first; size and orientation keep it.
   void SetParameters(const std::u16string& face, int32_t baseSize, bool bold, bool cleartype,
                      int32_t orientation);
-  void SetCacheSize(int32_t fonts);  // only 1 … 99 change the bound
+  // Only 1 … 99 change the bound; a smaller one lets the oldest fonts not in use go at once.
+  void SetCacheSize(int32_t fonts);
 
   // The entry for the key, found or made; the caller adds its own reference to `refs`.
   FontEntry* Acquire(int32_t size, uint32_t flags, int32_t escapement);
@@ -68,6 +69,8 @@ class FontCache {
  private:
   void CreateFontFor(FontEntry* entry, int32_t size, uint32_t flags, int32_t escapement);
   static void DeleteEntry(FontEntry* entry);
+  // Down to the bound, least recently used first, sparing the fonts in use.
+  void Trim();
 
   std::vector<FontEntry*> entries_;
   int32_t bound_ = 6;

@@ -91,6 +91,20 @@ TEST_F(FontCacheTest, OnlyAnotherFaceOrQualityEmptiesTheCache) {
   }
 }
 
+TEST_F(FontCacheTest, ASmallerBoundTakesEffectAtOnce) {
+  DrawContext context(cache_);
+  context.OpenOn(dc_.get(), 0, 0xFFFFFF);
+  context.SelectFontSize(10, 0, true);  // the oldest, and in use
+  for (int32_t size = 11; size <= 15; ++size) cache_.Acquire(size, 0, 0);
+  cache_.SetCacheSize(3);
+  EXPECT_EQ(Sizes(), (std::vector<int32_t>{10, 14, 15})) << "the oldest unused fonts go, the one in use stays";
+  context.Close();
+  cache_.SetCacheSize(1);
+  EXPECT_EQ(Sizes(), (std::vector<int32_t>{15}));
+  cache_.SetCacheSize(6);
+  EXPECT_EQ(Sizes(), (std::vector<int32_t>{15})) << "a larger bound makes nothing";
+}
+
 TEST_F(FontCacheTest, FontsInUseOutliveTheBound) {
   DrawContext context(cache_);
   context.OpenOn(dc_.get(), 0, 0xFFFFFF);

@@ -212,6 +212,22 @@ TEST_F(ReaderViewTest, BookmarkMarksFollowTheStatusBar) {
   plain->RepaintLine(5, 0, underline);
 }
 
+TEST_F(ReaderViewTest, ABookmarkAtTheLargestOffsetIsMarkedOnce) {
+  // A stored record may hold any offset; stepping past one at the very end of the range must
+  // not wrap around to the start of its paragraph and find it again for ever.
+  const ColorRef tick = Rgb(0xFF, 0, 0x80);
+  Settings::SetInt(kColorsSection, u"Bookmark Tick", static_cast<int32_t>(tick));
+  Set(param::kShowProgress, 1);
+  OffscreenHost host(480, 300);
+  auto view = Show(host, Open("long.txt", LongText()));
+  const LayoutLine& line = view->Formatter()->Lines().front();
+  auto* store = dynamic_cast<BookmarkStore*>(view->GetBook()->Record());
+  ASSERT_NE(store, nullptr);
+  store->AddBookmark(u"far", TextPosition(line.start.paragraph, INT32_MAX));
+  Paint(host, *view);
+  EXPECT_GT(Count(host.Image(), tick), 0);
+}
+
 TEST_F(ReaderViewTest, APictureBookShowsItsSlicesCentredOnBlack) {
   testing::PngPicture png;
   png.width = 100;
