@@ -458,7 +458,9 @@ TEST_F(ContentsDialogTest, AddBookmarkTakesTheReadingPlaceOrTheSelection) {
     std::vector<std::string> texts;
     for (int32_t k = 0; k < store.EntryCount(); ++k) texts.push_back(ToUtf8(store.EntryText(k, nullptr)));
     EXPECT_EQ(texts, c.texts);
-    if (!texts.empty()) EXPECT_EQ(store.EntryAt(0).position, c.position);
+    if (!texts.empty()) {
+      EXPECT_EQ(store.EntryAt(0).position, c.position);
+    }
   }
   // A selection that starts in another part than the page (the dictionary's, say) is not taken.
   const BookmarkSelection elsewhere{TextPosition(1, 0, -1), u"a word"};

@@ -151,7 +151,9 @@ TEST_F(DictionariesDialogTest, OkStoresTheListWithTheChosenEntryAndCancelStoresN
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Settings::OpenSection(param::kSection).DeleteValue(param::kDictionary);
-    if (c.stored) ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, c.stored));
+    if (c.stored) {
+      ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, c.stored));
+    }
     CapturedErrors errors;
     Strings rows;
     WhenShown([&](QDialog& d) {

@@ -166,7 +166,9 @@ TEST_F(OpenFileDialogTest, FoldersAndArchivesAreEnteredAndLeft) {
     SCOPED_TRACE(s.open);
     Open(d, s.open);
     EXPECT_EQ(Caption(d), s.caption);
-    if (!s.rows.empty()) EXPECT_EQ(Names(d), s.rows);
+    if (!s.rows.empty()) {
+      EXPECT_EQ(Names(d), s.rows);
+    }
     EXPECT_EQ(d.InArchive(), s.inArchive);
     EXPECT_FALSE(d.Finished());
   }

@@ -139,7 +139,9 @@ TEST_F(StylesDialogTest, OkKeepsTheEditedStylesAndTheBookFollows) {
     WhenShown(c.act);
     RunStyles(nullptr, stage.View(), &SaveElementStyles);
     EXPECT_EQ(Stored(u"Strong"), c.strong.empty() ? strongBefore : c.strong);
-    if (c.strong.empty()) EXPECT_EQ(Stored(u"Title"), u"") << "nothing at all is written";
+    if (c.strong.empty()) {
+      EXPECT_EQ(Stored(u"Title"), u"") << "nothing at all is written";
+    }
     const Look look = StrongLook(stage.View());
     EXPECT_EQ(look.sizeStep, c.look.sizeStep);
     EXPECT_EQ(look.bold, c.look.bold);

@@ -69,7 +69,9 @@ TEST(Opener, FindsTheSourceAPathNames) {
     bool mustOpen = !c.first.empty() || !c.compression.empty();
     ASSERT_EQ(book != nullptr, mustOpen) << c.path;
     if (!book) continue;
-    if (!c.first.empty()) EXPECT_EQ(FirstParagraph(*book).substr(0, c.first.size()), c.first) << c.path;
+    if (!c.first.empty()) {
+      EXPECT_EQ(FirstParagraph(*book).substr(0, c.first.size()), c.first) << c.path;
+    }
     EXPECT_EQ(Compression(*book).substr(0, c.compression.size()), c.compression) << c.path;
   }
 }

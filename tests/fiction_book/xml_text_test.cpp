@@ -191,7 +191,7 @@ TEST(XmlText, RedecodedEventsEqualWhatExpatDelivered) {
       ASSERT_GE(n, 0) << c.label;
       again.resize(static_cast<size_t>(n));
       // Expat turns a line break inside CDATA into a newline too.
-      if (e.cdata && again == u"\r\n") again = u"\n";
+      if (e.cdata && again == u"\r\n") again.assign(1, u'\n');
       EXPECT_EQ(again, e.text) << c.label << " at " << e.index;
     }
     EXPECT_EQ(fromEntity, 1) << c.label;

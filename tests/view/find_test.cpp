@@ -186,7 +186,9 @@ TEST_F(FindTest, MatchesNeverSpanParagraphsAndEveryPatternIsSafe) {
     auto view = Show(host, Write("cp1251.txt", cp1251));
     Find(host, *view, c.pattern);
     EXPECT_EQ(host.BeepCount(), c.found ? 0 : 1) << c.pattern.size();
-    if (c.found) EXPECT_EQ(view->FindPosition(), c.hit);
+    if (c.found) {
+      EXPECT_EQ(view->FindPosition(), c.hit);
+    }
     // The view stays usable.
     view->OnCommand(command::kPageForward);
     view->OnCommand(command::kFindNext);

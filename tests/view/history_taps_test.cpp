@@ -507,7 +507,9 @@ TEST_F(LookUpTest, ADictionaryThatDoesNotOpenSaysSoAndBuiltInsLeaveThePage) {
     EXPECT_EQ(Top(*view), TextPosition()) << ToUtf8(c.value);
     EXPECT_FALSE(view->GetBook()->DictionaryDocument()) << ToUtf8(c.value);
     ASSERT_EQ(host.Messages().size(), c.messages) << ToUtf8(c.value);
-    if (c.messages) EXPECT_EQ(host.Messages()[0].caption, u"Error");
+    if (c.messages) {
+      EXPECT_EQ(host.Messages()[0].caption, u"Error");
+    }
     EXPECT_EQ(host.ClipboardText(), c.clipboard) << ToUtf8(c.value);
   }
 }
