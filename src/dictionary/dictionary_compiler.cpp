@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/replacing_file.h"
 #include "platform/utf.h"
@@ -247,7 +248,12 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
       while (end < batchEnd && keyOf(items[end]) == key) ++end;
       std::string article;
       std::string firstLine;
+      // An index may list one article under several spellings of its headword ("cat", "Cat"):
+      // it is shown once.
+      std::unordered_set<std::string_view> taken;
       for (size_t k = at; k < end; ++k) {
+        if (k > at) ++done.merged;
+        if (!taken.insert(texts[k - batch]).second) continue;
         const std::string part = ComposeArticle(sources[items[k].source]->Headword(items[k].index), texts[k - batch]);
         const size_t lineEnd = part.find('\n');
         if (k == at) {
@@ -256,7 +262,6 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
           continue;
         }
         // The same headword line again adds only what follows it.
-        ++done.merged;
         const std::string rest = part.compare(0, lineEnd, firstLine) != 0 ? part
                                  : lineEnd == std::string::npos           ? ""
                                                                           : part.substr(lineEnd + 1);

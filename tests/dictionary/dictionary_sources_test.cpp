@@ -338,5 +338,50 @@ TEST(DictionarySources, ADictdDictionaryCompilesAndLooksUp) {
   EXPECT_EQ(file->GetArticle(index), u"cat  /kat/\nKatze <f>\n   Synonym: {feline}");
 }
 
+// A dictd index may list one article under headwords that differ only in case; the entry of
+// their key shows it once, as dictd does, and still shows every article that differs.
+TEST(DictionarySources, AnArticleListedUnderSeveralCasesIsShownOnce) {
+  TempDir dir;
+  const std::string cat = "cat /kat/\nKatze <f>\n";
+  const std::string bc = "before Christ\n";
+  const std::string dog1 = "dog\nHund <m>\n";
+  const std::string dog2 = "Dog\nthe Dog star\n";
+  dir.WriteFile("test.dict", cat + bc + dog1 + dog2);
+  auto line = [](const std::string& headword, size_t at, size_t length) {
+    return headword + "\t" + DictdNumber(at) + "\t" + DictdNumber(length) + "\n";
+  };
+  size_t at = 0;
+  std::string index = line("cat", at, cat.size()) + line("Cat", at, cat.size()) + line("CAT", at, cat.size());
+  at += cat.size();
+  index += line("bc", at, bc.size()) + line("BC", at, bc.size()) + line("B.C.", at, bc.size());
+  at += bc.size();
+  index += line("dog", at, dog1.size()) + line("Dog", at + dog1.size(), dog2.size()) + line("DOG", at, dog1.size());
+  dir.WriteFile("test.index", index);
+  std::string error;
+  std::unique_ptr<DictionarySource> source = OpenDictionarySource(dir.Path() + "/test.index", nullptr, &error);
+  ASSERT_TRUE(source) << error;
+  CompileOptions options;
+  CompileSummary summary;
+  ASSERT_TRUE(CompileDictionary({source.get()}, dir.Path() + "/test.dic", options, nullptr, &summary, &error)) << error;
+  std::u16string openError;
+  auto file = OpenDictionary(FromUtf8(dir.Path() + "/test.dic"), &openError);
+  ASSERT_TRUE(file) << ToUtf8(openError);
+  const struct Case {
+    const char16_t* word;
+    const char16_t* article;
+  } cases[] = {
+      {u"Cat", u"cat  /kat/\nKatze <f>"},
+      {u"bc", u"bc\nbefore Christ"},
+      {u"B.C.", u"B.C.\nbefore Christ"},  // another key: its own entry
+      {u"dog", u"dog\nHund <m>\nDog\nthe Dog star"},
+  };
+  for (const Case& c : cases) {
+    int32_t entry = -1;
+    int32_t kind = -1;
+    ASSERT_TRUE(file->Find(c.word, &entry, &kind, false)) << ToUtf8(c.word);
+    EXPECT_EQ(file->GetArticle(entry), c.article) << ToUtf8(c.word);
+  }
+}
+
 }  // namespace
 }  // namespace korvo
