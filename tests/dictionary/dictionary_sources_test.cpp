@@ -5,6 +5,7 @@
 
 #include "dictionary/dictionary_fixture.h"
 #include "dictionary/dictionary_source.h"
+#include "dictionary/source_files.h"
 #include "support/dic_builder.h"
 #include "support/temp_dir.h"
 
@@ -149,6 +150,53 @@ TEST(DictionarySources, DamagedDictdSourcesSayWhatIsWrong) {
   dir.WriteFile("lonely.index", "cat\tA\tB\n");
   EXPECT_NE(ReadAll(dir.Path() + "/lonely.index").error.find("neither"), std::string::npos);
   EXPECT_EQ(ReadAll(dir.Path() + "/absent.index").error, dir.Path() + "/absent.index: File not found");
+}
+
+// A small gzip file may unpack to gigabytes. What is unpacked whole is refused as soon as it
+// would pass the limit, and the buffer never takes more than the limit, whatever the sizes in
+// which the data comes (several gzip members, the first of an odd size).
+TEST(DictionarySources, GzipDataIsUnpackedWithinItsLimit) {
+  constexpr uint64_t kLimit = 4 << 20;
+  const struct Case {
+    const char* name;
+    std::vector<size_t> members;  // the bytes each gzip member unpacks to
+    bool read;
+  } cases[] = {
+      {"the limit exactly", {kLimit}, true},
+      {"members that add up to it", {700000, 1 << 20, kLimit - 700000 - (1 << 20)}, true},
+      {"a byte more", {kLimit + 1}, false},
+      {"a bomb", {16 << 20}, false},
+      {"members that pass it", {700000, 3 << 20, 3 << 20}, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string gz;
+    size_t total = 0;
+    for (size_t size : c.members) {
+      gz += GzipPack(std::string(size, 'a'));
+      total += size;
+    }
+    const std::string path = dir.WriteFile("data.gz", gz);
+    std::string out;
+    std::string error;
+    EXPECT_EQ(ReadWholeFile(path, true, kLimit, &out, &error), c.read) << c.name;
+    EXPECT_LE(out.capacity(), kLimit) << c.name;
+    if (c.read) {
+      EXPECT_EQ(out.size(), total) << c.name;
+    } else {
+      EXPECT_EQ(error, path + ": unpacks to more than 4 MiB") << c.name;
+    }
+    // A .dict.dz without a chunk table is unpacked whole too, and says what to do instead.
+    dir.WriteFile("test.dict.dz", gz);
+    DictData data;
+    error.clear();
+    EXPECT_EQ(data.Open(dir.Path() + "/test.dict.dz", &error, kLimit), c.read) << c.name;
+    if (!c.read) {
+      EXPECT_EQ(error, dir.Path() + "/test.dict.dz: unpacks to more than 4 MiB; unpack it first (gunzip) and "
+                                    "name the unpacked file")
+          << c.name;
+    }
+  }
 }
 
 // A StarDict dictionary: the .ifo with these extra lines, the .idx (or .idx.gz) and the .dict
