@@ -64,18 +64,6 @@ std::string Normalise(const std::string& text) {
   return out;
 }
 
-// One line, single spaces: two spaces in a row end the bold headword.
-std::string NormaliseHeadword(const std::string& headword) {
-  std::string out;
-  for (char c : Normalise(AsUtf8(headword))) {
-    if (c == '\n') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // A headword to write; its key lies in the one string that holds all keys, so that a headword
 // costs its key's bytes and these few numbers.
 struct Item {
@@ -152,6 +140,18 @@ class BlockWriter {
 };
 
 }  // namespace
+
+// One line, single spaces: two spaces in a row end the bold headword.
+std::string NormaliseHeadword(const std::string& headword) {
+  std::string out;
+  for (char c : Normalise(AsUtf8(headword))) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 std::string ComposeArticle(const std::string& headword, const std::string& text) {
   const std::string head = NormaliseHeadword(headword);

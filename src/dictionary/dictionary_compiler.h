@@ -36,6 +36,10 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
                        const CompileOptions& options, CompileProgress* progress, CompileSummary* summary,
                        std::string* error);
 
+// The headword as the dictionary keeps it: UTF-8, on one line, single spaces, none at either
+// end. A word to look up is trimmed the same way.
+std::string NormaliseHeadword(const std::string& headword);
+
 // The article as the dictionary keeps it: lines separated by LF, no tabs, NULs or trailing blank
 // lines, and the headword on the first line. A first line that begins with the headword keeps
 // it, with two spaces after it so that only the headword is shown bold ("cat  /kat/").

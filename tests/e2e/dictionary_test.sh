@@ -31,6 +31,13 @@ out="$(define cats --dictionary "$work/words.dic")" || fail "define exit code"
 [ "$(cat "$work/err")" = "inflection: cats -> cat" ] || fail "define cats said: $(cat "$work/err")"
 define book --dictionary "$work/words.dic" >/dev/null
 [ "$(cat "$work/err")" = "exact: book" ] || fail "define book said: $(cat "$work/err")"
+# The word is trimmed as the compiler trims headwords.
+out="$(define "  book	 " --dictionary "$work/words.dic")"
+[ "$(cat "$work/err")" = "exact: book" ] && [ "$out" = "$(printf 'book\na thing to read')" ] ||
+  fail "define with spaces around the word: $out / $(cat "$work/err")"
+define " tried " --dictionary "$work/words.dic" >/dev/null
+[ "$(cat "$work/err")" = "inflection: tried -> try" ] || fail "define ' tried ' said: $(cat "$work/err")"
+define "   " --dictionary "$work/words.dic" >/dev/null; [ $? -eq 2 ] || fail "define of only spaces: exit code"
 out="$(define trying --dictionary "$work/words.dic")"
 [ "$(cat "$work/err")" = "inflection: trying -> try" ] && [ "$out" = "$(printf 'try\nto attempt')" ] ||
   fail "define trying: $out / $(cat "$work/err")"
