@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "dictionary/dictionary_file.h"
 #include "platform/replacing_file.h"
 #include "platform/utf.h"
 #include "text/text_collation.h"
@@ -282,7 +283,9 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
   }
   blocks.Flush();
   const uint64_t tableOffset = file.Size();
-  const std::string table = blocks.Table();
+  std::string table = blocks.Table();
+  table.append(kCollationMark, sizeof kCollationMark);
+  PutNumber(&table, CollationVersion(options.locale));
   file.Write(table.data(), table.size());
   if (!file.Error().empty()) {
     *error = file.Error();

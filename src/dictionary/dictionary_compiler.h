@@ -2,7 +2,8 @@
 // Writes a ".dic" dictionary from sources of headwords and articles: the entries sorted by the
 // collation keys of their headwords, the articles of headwords with one key merged into one,
 // the headword as every article's first line, articles in UTF-8, and blocks of about
-// `blockSize` bytes, each compressed with zlib unless that does not make it smaller.
+// `blockSize` bytes, each compressed with zlib unless that does not make it smaller; after the
+// block table, the version of the collation that made the keys.
 #include <cstdint>
 #include <memory>
 #include <string>
