@@ -14,12 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/dictionary_file.h"
 #include "fiction_book/fiction_book_fixture.h"
 #include "support/dic_builder.h"
 #include "support/pdb_builder.h"
 #include "support/picture_builder.h"
 #include "support/tcr_builder.h"
 #include "support/zip_writer.h"
+#include "text/text_collation.h"
 
 namespace {
 
@@ -279,6 +281,13 @@ void DictionarySeeds() {
   english.AddBlock({{u"cat", "cat  /kat/\nan animal"}, {u"dog", "dog\na friend\n  of man"}});
   english.AddBlock({{u"run", "run\nto move fast"}, {u"try", "try\nto attempt"}}, false);
   Seed("dictionary", "english.dic", english.Build());
+  // The collation version after the keys, as the compiler writes it: this ICU's, and another's.
+  const uint32_t version = korvo::CollationVersion(0x0409);
+  for (uint32_t v : {version, version ^ 1}) {
+    std::string kept(korvo::kCollationMark, sizeof korvo::kCollationMark);
+    for (int shift = 0; shift < 32; shift += 8) kept += static_cast<char>(v >> shift & 0xFF);
+    Seed("dictionary", v == version ? "collation.dic" : "other-collation.dic", english.Build() + kept);
+  }
   DicBuilder russian(0x0419);
   russian.codePage = 1251;
   russian.AddBlock({{u"кот", Encoded("кот\nживотное", "CP1251")}, {u"пёс", Encoded("пёс\nдруг", "CP1251")}});

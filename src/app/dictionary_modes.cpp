@@ -151,11 +151,12 @@ int RunDefine(const ConsoleOptions& options) {
       words.push_back(options.arguments[i]);
     }
   }
-  if (words.size() != 1) {
+  // Trimmed as the headwords were, so that " word " finds "word".
+  const std::string word = words.size() == 1 ? NormaliseHeadword(words.front()) : std::string();
+  if (word.empty()) {
     std::fputs(kDefineUsage, stderr);
     return 2;
   }
-  const std::string& word = words.front();
   std::u16string dictionaryPath = path.empty() ? std::u16string() : AbsolutePath(path);
   if (dictionaryPath.empty()) {
     if (!OpenSettingsStore(options.registryPath)) {

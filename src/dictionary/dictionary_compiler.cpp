@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <unordered_set>
 
+#include "dictionary/dictionary_file.h"
 #include "platform/replacing_file.h"
 #include "platform/utf.h"
 #include "text/text_collation.h"
@@ -60,18 +62,6 @@ std::string Normalise(const std::string& text) {
     }
   }
   out.erase(0, first);
-  return out;
-}
-
-// One line, single spaces: two spaces in a row end the bold headword.
-std::string NormaliseHeadword(const std::string& headword) {
-  std::string out;
-  for (char c : Normalise(AsUtf8(headword))) {
-    if (c == '\n') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
@@ -151,6 +141,18 @@ class BlockWriter {
 };
 
 }  // namespace
+
+// One line, single spaces: two spaces in a row end the bold headword.
+std::string NormaliseHeadword(const std::string& headword) {
+  std::string out;
+  for (char c : Normalise(AsUtf8(headword))) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 std::string ComposeArticle(const std::string& headword, const std::string& text) {
   const std::string head = NormaliseHeadword(headword);
@@ -247,7 +249,12 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
       while (end < batchEnd && keyOf(items[end]) == key) ++end;
       std::string article;
       std::string firstLine;
+      // An index may list one article under several spellings of its headword ("cat", "Cat"):
+      // it is shown once.
+      std::unordered_set<std::string_view> taken;
       for (size_t k = at; k < end; ++k) {
+        if (k > at) ++done.merged;
+        if (!taken.insert(texts[k - batch]).second) continue;
         const std::string part = ComposeArticle(sources[items[k].source]->Headword(items[k].index), texts[k - batch]);
         const size_t lineEnd = part.find('\n');
         if (k == at) {
@@ -256,7 +263,6 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
           continue;
         }
         // The same headword line again adds only what follows it.
-        ++done.merged;
         const std::string rest = part.compare(0, lineEnd, firstLine) != 0 ? part
                                  : lineEnd == std::string::npos           ? ""
                                                                           : part.substr(lineEnd + 1);
@@ -277,7 +283,9 @@ bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std:
   }
   blocks.Flush();
   const uint64_t tableOffset = file.Size();
-  const std::string table = blocks.Table();
+  std::string table = blocks.Table();
+  table.append(kCollationMark, sizeof kCollationMark);
+  PutNumber(&table, CollationVersion(options.locale));
   file.Write(table.data(), table.size());
   if (!file.Error().empty()) {
     *error = file.Error();

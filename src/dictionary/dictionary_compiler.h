@@ -2,7 +2,8 @@
 // Writes a ".dic" dictionary from sources of headwords and articles: the entries sorted by the
 // collation keys of their headwords, the articles of headwords with one key merged into one,
 // the headword as every article's first line, articles in UTF-8, and blocks of about
-// `blockSize` bytes, each compressed with zlib unless that does not make it smaller.
+// `blockSize` bytes, each compressed with zlib unless that does not make it smaller; after the
+// block table, the version of the collation that made the keys.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ struct CompileSummary {
 bool CompileDictionary(const std::vector<DictionarySource*>& sources, const std::string& path,
                        const CompileOptions& options, CompileProgress* progress, CompileSummary* summary,
                        std::string* error);
+
+// The headword as the dictionary keeps it: UTF-8, on one line, single spaces, none at either
+// end. A word to look up is trimmed the same way.
+std::string NormaliseHeadword(const std::string& headword);
 
 // The article as the dictionary keeps it: lines separated by LF, no tabs, NULs or trailing blank
 // lines, and the headword on the first line. A first line that begins with the headword keeps

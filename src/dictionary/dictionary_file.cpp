@@ -9,6 +9,7 @@
 
 #include "sources/file_names.h"
 #include "text/code_page.h"
+#include "text/text_collation.h"
 
 namespace korvo {
 
@@ -142,6 +143,13 @@ bool DictionaryFile::ReadHeader() {
     const uint32_t n = static_cast<uint32_t>(b.key.size());
     if (file_->Read(&b.key[0], n) != n) return false;
   }
+  uint8_t version[8];
+  if (length - (tableOffset + 4 + tableBytes + keyBytes) >= sizeof version &&
+      file_->Read(version, sizeof version) == sizeof version &&
+      std::memcmp(version, kCollationMark, sizeof kCollationMark) == 0) {
+    keepsCollationVersion_ = true;
+    collationVersion_ = Number(version + 4);
+  }
   lineTotal_ = static_cast<uint32_t>(lines);
   try {
     buffer_.reset(new uint8_t[largest]);
@@ -150,6 +158,10 @@ bool DictionaryFile::ReadHeader() {
     return false;  // a block larger than this machine can hold is as good as damaged
   }
   return true;
+}
+
+bool DictionaryFile::MadeWithThisCollation() const {
+  return !keepsCollationVersion_ || collationVersion_ == CollationVersion(locale_);
 }
 
 int32_t DictionaryFile::EntryCount() { return valid_ ? static_cast<int32_t>(entryCount_) : 0; }
@@ -352,6 +364,10 @@ std::unique_ptr<DictionaryFile> OpenDictionary(const std::u16string& path, std::
   }
   if (!dictionary || !dictionary->IsValid()) {
     if (errorText) *errorText = path + u": Invalid dictionary file";
+    return nullptr;
+  }
+  if (!dictionary->MadeWithThisCollation()) {
+    if (errorText) *errorText = path + u": made with another collation; make it again";
     return nullptr;
   }
   return dictionary;

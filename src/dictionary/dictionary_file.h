@@ -13,6 +13,10 @@
 // Inflated, it holds per entry two zero-terminated strings: the headword's key and the
 // article, whose lines are separated by LF and whose first line is the headword line. An
 // entry takes its article's lines and one blank line after it.
+// After the keys, where readers of the format look no further, a dictionary made here keeps the
+// version of the ICU collation that made its keys: "ICUv" and the version as a number. Keys of
+// another version may sort otherwise, so such a dictionary is not searched; one without the
+// version is searched as it is.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +25,9 @@
 #include "platform/file.h"
 
 namespace korvo {
+
+// What begins the collation version after the block keys.
+inline constexpr char kCollationMark[4] = {'I', 'C', 'U', 'v'};
 
 struct DictionaryBlock {
   std::string key;  // of the block's first headword
@@ -61,6 +68,9 @@ class DictionaryFile {
   // `approximate` the nearest one.
   bool Find(const std::u16string& word, int32_t* index, int32_t* kind, bool approximate);
 
+  // False when the file keeps the version of its keys' collation and this ICU's differs.
+  bool MadeWithThisCollation() const;
+
   uint32_t Locale() const { return locale_; }
   int CodePage() const { return codePage_; }
   const std::vector<DictionaryBlock>& Blocks() const { return blocks_; }
@@ -80,6 +90,8 @@ class DictionaryFile {
   std::vector<DictionaryBlock> blocks_;
   uint32_t lineTotal_ = 0;
   bool valid_ = false;
+  bool keepsCollationVersion_ = false;
+  uint32_t collationVersion_ = 0;
 
   // The loaded block: its bytes, and per entry where its key and article start and its first
   // line within the block, with the block's size and line count after the last entry.
@@ -92,8 +104,9 @@ class DictionaryFile {
 };
 
 // Opens a dictionary by its magic. Null, with the message in errorText, when the file does not
-// open ("PATH: File not found", "PATH: I/O Error") or is not a sound dictionary
-// ("PATH: Invalid dictionary file").
+// open ("PATH: File not found", "PATH: I/O Error"), is not a sound dictionary
+// ("PATH: Invalid dictionary file") or was made with another collation ("PATH: made with
+// another collation; make it again").
 std::unique_ptr<DictionaryFile> OpenDictionary(const std::u16string& path, std::u16string* errorText);
 
 // The candidates an English word may be an inflection of, in the order they are tried:

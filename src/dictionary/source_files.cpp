@@ -14,9 +14,24 @@ namespace {
 
 constexpr size_t kReadSize = 1 << 20;
 constexpr size_t kGzipHeaderRead = 1 << 17;  // room for the largest chunk table and a name
-constexpr uint64_t kLargestUnpacked = 1u << 30;
 
 std::string IoError(const std::string& path) { return path + ": I/O Error"; }
+
+// Appends the bytes, which must fit in `largest`, to text that grows by doubling from a block's
+// size, but never past `largest`. A string left to grow by itself doubles past the limit: an
+// unpacking refused at 1 GiB had taken 2 GiB by then.
+void AppendWithin(std::string* text, const uint8_t* bytes, size_t n, uint64_t largest) {
+  const size_t needed = text->size() + n;
+  if (needed > text->capacity()) {
+    size_t capacity = kReadSize;
+    while (capacity < needed) capacity *= 2;
+    std::string larger;
+    larger.reserve(static_cast<size_t>(std::min<uint64_t>(capacity, largest)));
+    larger.append(*text);
+    text->swap(larger);
+  }
+  text->append(reinterpret_cast<const char*>(bytes), n);
+}
 
 }  // namespace
 
@@ -87,7 +102,9 @@ bool LineReader::Next(std::string* line, uint64_t* offset) {
   return false;
 }
 
-bool ReadWholeFile(const std::string& path, bool gzipped, uint64_t largest, std::string* out, std::string* error) {
+bool ReadWholeFile(const std::string& path, bool gzipped, uint64_t largest, std::string* out, std::string* error,
+                   bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   File file;
   FileErrorCause cause = FileErrorCause::None;
   if (!file.Open(FromUtf8(path), &cause)) {
@@ -99,6 +116,7 @@ bool ReadWholeFile(const std::string& path, bool gzipped, uint64_t largest, std:
     if (!gzipped) {
       if (file.Length() > largest) {
         *error = path + ": larger than " + std::to_string(largest >> 20) + " MiB";
+        if (tooLarge) *tooLarge = true;
         return false;
       }
       out->resize(static_cast<size_t>(file.Length()));
@@ -130,12 +148,14 @@ bool ReadWholeFile(const std::string& path, bool gzipped, uint64_t largest, std:
       z.avail_out = static_cast<uInt>(output.size());
       result = inflate(&z, Z_NO_FLUSH);
       if (result != Z_OK && result != Z_STREAM_END) break;
-      out->append(reinterpret_cast<const char*>(output.data()), output.size() - z.avail_out);
-      if (out->size() > largest) {
+      const size_t produced = output.size() - z.avail_out;
+      if (out->size() + produced > largest) {
         inflateEnd(&z);
         *error = path + ": unpacks to more than " + std::to_string(largest >> 20) + " MiB";
+        if (tooLarge) *tooLarge = true;
         return false;
       }
+      AppendWithin(out, output.data(), produced, largest);
       ended = result == Z_STREAM_END;
     }
     inflateEnd(&z);
@@ -155,7 +175,7 @@ DictData::~DictData() {
   if (streamReady_) inflateEnd(&stream_);
 }
 
-bool DictData::Open(const std::string& path, std::string* error) {
+bool DictData::Open(const std::string& path, std::string* error, uint64_t largestUnpacked) {
   path_ = path;
   FileErrorCause cause = FileErrorCause::None;
   if (!file_.Open(FromUtf8(path), &cause)) {
@@ -175,8 +195,9 @@ bool DictData::Open(const std::string& path, std::string* error) {
   }
   if (!error->empty()) return false;
   // Plain gzip cannot be read from the middle, so it is unpacked whole, as far as memory allows.
-  if (!ReadWholeFile(path, true, kLargestUnpacked, &whole_, error)) {
-    if (whole_.size() > kLargestUnpacked) *error += "; unpack it first (gunzip) and name the unpacked file";
+  bool tooLarge = false;
+  if (!ReadWholeFile(path, true, largestUnpacked, &whole_, error, &tooLarge)) {
+    if (tooLarge) *error += "; unpack it first (gunzip) and name the unpacked file";
     std::string().swap(whole_);
     return false;
   }

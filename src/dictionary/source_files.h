@@ -14,6 +14,9 @@ namespace korvo {
 
 class CompileProgress;
 
+// What a gzip file unpacked whole into memory may unpack to.
+constexpr uint64_t kLargestUnpacked = 1u << 30;
+
 bool FileExists(const std::string& path);
 bool EndsWith(const std::string& text, const std::string& end);
 // "PATH: File not found" and the like, for a file that does not open.
@@ -47,8 +50,11 @@ class LineReader {
   std::string error_;
 };
 
-// The whole file, or with `gzipped` its unpacked content; false with the reason.
-bool ReadWholeFile(const std::string& path, bool gzipped, uint64_t largest, std::string* out, std::string* error);
+// The whole file, or with `gzipped` its unpacked content; false with the reason, and with
+// `tooLarge` set when that is a size past `largest`. `out` never takes more than `largest`
+// bytes of memory, so a small file that unpacks to gigabytes costs no more than the limit.
+bool ReadWholeFile(const std::string& path, bool gzipped, uint64_t largest, std::string* out, std::string* error,
+                   bool* tooLarge = nullptr);
 
 // NAME.dict as it is, or NAME.dict.dz packed by dictzip: its table of chunks, each packed on
 // its own, lets an article be unpacked without what lies before it. A gzip file without the
@@ -60,7 +66,8 @@ class DictData {
   DictData(const DictData&) = delete;
   DictData& operator=(const DictData&) = delete;
 
-  bool Open(const std::string& path, std::string* error);
+  // A gzip file without the table is refused when it unpacks to more than `largestUnpacked`.
+  bool Open(const std::string& path, std::string* error, uint64_t largestUnpacked = kLargestUnpacked);
   const std::string& Path() const { return path_; }
   uint64_t Size() const { return size_; }
   // The bytes offset .. offset + length - 1, which must lie within Size().

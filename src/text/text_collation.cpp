@@ -160,6 +160,15 @@ std::u16string LowerCase(const std::u16string& text) {
   return lower;
 }
 
+uint32_t CollationVersion(uint32_t locale) {
+  const UCollator* collator = Collators().Get(locale);
+  if (!collator) return 0;
+  UVersionInfo version;
+  ucol_getVersion(collator, version);
+  return static_cast<uint32_t>(version[0]) << 24 | static_cast<uint32_t>(version[1]) << 16 |
+         static_cast<uint32_t>(version[2]) << 8 | version[3];
+}
+
 std::string SortKey(uint32_t locale, const std::u16string& text) {
   const UCollator* collator = Collators().Get(locale);
   if (!collator || text.size() > INT32_MAX / 4) return std::string();

@@ -12,6 +12,11 @@ std::u16string LowerCase(const std::u16string& text);
 // know sorts by the user's locale.
 std::string SortKey(uint32_t locale, const std::u16string& text);
 
+// The version of the collation behind SortKey for the locale id (ICU's ucol_getVersion, its four
+// bytes from the first as the high byte): keys of one version compare alike, keys of another
+// may not. 0 when there is no collator.
+uint32_t CollationVersion(uint32_t locale);
+
 // Whether ICU can map the locale id to a locale of its own.
 bool IsKnownLocale(uint32_t locale);
 // The locale id of the user's collation locale, from LC_ALL, LC_COLLATE or LANG in that order;

@@ -14,16 +14,8 @@ namespace korvo {
 namespace {
 
 using testing::Entries;
+using testing::ReadBytes;
 using testing::TempDir;
-
-std::string ReadBytes(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  std::string bytes;
-  char buffer[4096];
-  for (size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-  if (f) std::fclose(f);
-  return bytes;
-}
 
 // Some bytes changed, or the end cut off, or both.
 std::string Damaged(std::string bytes, std::mt19937& random) {
@@ -57,7 +49,10 @@ TEST(DamagedDictionaries, RandomDamageGivesAnswersOrMessages) {
     std::u16string error;
     std::unique_ptr<DictionaryDocument> document = OpenDictionaryDocument(path, &error);
     if (!document) {
-      EXPECT_TRUE(error == path + u": Invalid dictionary file") << ToUtf8(error);
+      // Damage to the collation version that ends the file makes it another collation's.
+      EXPECT_TRUE(error == path + u": Invalid dictionary file" ||
+                  error == path + u": made with another collation; make it again")
+          << ToUtf8(error);
       continue;
     }
     ++opened;

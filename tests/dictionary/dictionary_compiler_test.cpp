@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,16 +15,10 @@ namespace {
 using testing::CompileEntries;
 using testing::Entries;
 using testing::HeadwordAt;
+using testing::ReadBytes;
 using testing::TempDir;
 
 constexpr uint32_t kEnglish = 0x0409;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 uint32_t NumberAt(const std::string& bytes, size_t at) {
   uint32_t v = 0;

@@ -347,6 +347,34 @@ TEST(DictionaryFile, FilesThatDoNotOpenSayWhy) {
   EXPECT_EQ(error, FromUtf8(dir.Path()) + u": I/O Error");
 }
 
+// Keys are ICU sort keys, which another ICU may make otherwise: a dictionary made with another
+// collation says so rather than find the wrong entries. One made before the version was kept,
+// or followed by bytes of another program, is searched as it is.
+TEST(DictionaryFile, ADictionaryOfAnotherCollationSaysSo) {
+  TempDir dir;
+  const std::string path = testing::CompileEntries(dir, Stems());
+  const std::string made = testing::ReadBytes(path);
+  testing::StampOtherCollation(path);
+  std::u16string error;
+  EXPECT_FALSE(OpenDictionary(FromUtf8(path), &error));
+  EXPECT_EQ(ToUtf8(error), path + ": made with another collation; make it again");
+
+  const std::string withoutVersion = made.substr(0, made.size() - 8);
+  const struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"this collation", made},
+      {"made before", withoutVersion},
+      {"another program's trailer", withoutVersion + "EXTRA\x01\x02\x03"},
+  };
+  for (const Case& c : cases) {
+    auto file = OpenDictionary(dir.WriteFile16("case.dic", c.bytes), &error);
+    ASSERT_TRUE(file) << c.name << ": " << ToUtf8(error);
+    EXPECT_EQ(LookUp(*file, "tried").headword, "try") << c.name;
+  }
+}
+
 TEST(DictionaryFile, ABlockThatCannotBeReadFailsOnlyItsRequests) {
   // The second block is damaged; its entries are 2 and 3, its lines 6 to 11.
   struct Case {

@@ -2,6 +2,8 @@
 // Dictionaries compiled for a test with the compiler's own code.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,6 +37,23 @@ inline std::unique_ptr<DictionaryFile> OpenCompiled(const TempDir& dir, const En
       OpenDictionary(FromUtf8(CompileEntries(dir, entries, locale, blockSize)), &error);
   EXPECT_TRUE(file) << ToUtf8(error);
   return file;
+}
+
+// The file's bytes.
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The compiled dictionary at `path` as another ICU would have made it: the collation version
+// that ends the file changed.
+inline void StampOtherCollation(const std::string& path) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekg(-1, std::ios::end);
+  const char last = static_cast<char>(file.get() ^ 0x5A);
+  file.seekp(-1, std::ios::end);
+  file.put(last);
+  ASSERT_TRUE(file.good()) << path;
 }
 
 // The headword an entry's article begins with.

@@ -5,6 +5,7 @@
 
 #include "dictionary/dictionary_fixture.h"
 #include "dictionary/dictionary_source.h"
+#include "dictionary/source_files.h"
 #include "support/dic_builder.h"
 #include "support/temp_dir.h"
 
@@ -149,6 +150,53 @@ TEST(DictionarySources, DamagedDictdSourcesSayWhatIsWrong) {
   dir.WriteFile("lonely.index", "cat\tA\tB\n");
   EXPECT_NE(ReadAll(dir.Path() + "/lonely.index").error.find("neither"), std::string::npos);
   EXPECT_EQ(ReadAll(dir.Path() + "/absent.index").error, dir.Path() + "/absent.index: File not found");
+}
+
+// A small gzip file may unpack to gigabytes. What is unpacked whole is refused as soon as it
+// would pass the limit, and the buffer never takes more than the limit, whatever the sizes in
+// which the data comes (several gzip members, the first of an odd size).
+TEST(DictionarySources, GzipDataIsUnpackedWithinItsLimit) {
+  constexpr uint64_t kLimit = 4 << 20;
+  const struct Case {
+    const char* name;
+    std::vector<size_t> members;  // the bytes each gzip member unpacks to
+    bool read;
+  } cases[] = {
+      {"the limit exactly", {kLimit}, true},
+      {"members that add up to it", {700000, 1 << 20, kLimit - 700000 - (1 << 20)}, true},
+      {"a byte more", {kLimit + 1}, false},
+      {"a bomb", {16 << 20}, false},
+      {"members that pass it", {700000, 3 << 20, 3 << 20}, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string gz;
+    size_t total = 0;
+    for (size_t size : c.members) {
+      gz += GzipPack(std::string(size, 'a'));
+      total += size;
+    }
+    const std::string path = dir.WriteFile("data.gz", gz);
+    std::string out;
+    std::string error;
+    EXPECT_EQ(ReadWholeFile(path, true, kLimit, &out, &error), c.read) << c.name;
+    EXPECT_LE(out.capacity(), kLimit) << c.name;
+    if (c.read) {
+      EXPECT_EQ(out.size(), total) << c.name;
+    } else {
+      EXPECT_EQ(error, path + ": unpacks to more than 4 MiB") << c.name;
+    }
+    // A .dict.dz without a chunk table is unpacked whole too, and says what to do instead.
+    dir.WriteFile("test.dict.dz", gz);
+    DictData data;
+    error.clear();
+    EXPECT_EQ(data.Open(dir.Path() + "/test.dict.dz", &error, kLimit), c.read) << c.name;
+    if (!c.read) {
+      EXPECT_EQ(error, dir.Path() + "/test.dict.dz: unpacks to more than 4 MiB; unpack it first (gunzip) and "
+                                    "name the unpacked file")
+          << c.name;
+    }
+  }
 }
 
 // A StarDict dictionary: the .ifo with these extra lines, the .idx (or .idx.gz) and the .dict
@@ -336,6 +384,51 @@ TEST(DictionarySources, ADictdDictionaryCompilesAndLooksUp) {
   ASSERT_TRUE(file->Lookup(u"cats", &index, &kind));
   EXPECT_EQ(kind, DictionaryFile::kExact);
   EXPECT_EQ(file->GetArticle(index), u"cat  /kat/\nKatze <f>\n   Synonym: {feline}");
+}
+
+// A dictd index may list one article under headwords that differ only in case; the entry of
+// their key shows it once, as dictd does, and still shows every article that differs.
+TEST(DictionarySources, AnArticleListedUnderSeveralCasesIsShownOnce) {
+  TempDir dir;
+  const std::string cat = "cat /kat/\nKatze <f>\n";
+  const std::string bc = "before Christ\n";
+  const std::string dog1 = "dog\nHund <m>\n";
+  const std::string dog2 = "Dog\nthe Dog star\n";
+  dir.WriteFile("test.dict", cat + bc + dog1 + dog2);
+  auto line = [](const std::string& headword, size_t at, size_t length) {
+    return headword + "\t" + DictdNumber(at) + "\t" + DictdNumber(length) + "\n";
+  };
+  size_t at = 0;
+  std::string index = line("cat", at, cat.size()) + line("Cat", at, cat.size()) + line("CAT", at, cat.size());
+  at += cat.size();
+  index += line("bc", at, bc.size()) + line("BC", at, bc.size()) + line("B.C.", at, bc.size());
+  at += bc.size();
+  index += line("dog", at, dog1.size()) + line("Dog", at + dog1.size(), dog2.size()) + line("DOG", at, dog1.size());
+  dir.WriteFile("test.index", index);
+  std::string error;
+  std::unique_ptr<DictionarySource> source = OpenDictionarySource(dir.Path() + "/test.index", nullptr, &error);
+  ASSERT_TRUE(source) << error;
+  CompileOptions options;
+  CompileSummary summary;
+  ASSERT_TRUE(CompileDictionary({source.get()}, dir.Path() + "/test.dic", options, nullptr, &summary, &error)) << error;
+  std::u16string openError;
+  auto file = OpenDictionary(FromUtf8(dir.Path() + "/test.dic"), &openError);
+  ASSERT_TRUE(file) << ToUtf8(openError);
+  const struct Case {
+    const char16_t* word;
+    const char16_t* article;
+  } cases[] = {
+      {u"Cat", u"cat  /kat/\nKatze <f>"},
+      {u"bc", u"bc\nbefore Christ"},
+      {u"B.C.", u"B.C.\nbefore Christ"},  // another key: its own entry
+      {u"dog", u"dog\nHund <m>\nDog\nthe Dog star"},
+  };
+  for (const Case& c : cases) {
+    int32_t entry = -1;
+    int32_t kind = -1;
+    ASSERT_TRUE(file->Find(c.word, &entry, &kind, false)) << ToUtf8(c.word);
+    EXPECT_EQ(file->GetArticle(entry), c.article) << ToUtf8(c.word);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ out="$(define cats --dictionary "$work/words.dic")" || fail "define exit code"
 [ "$(cat "$work/err")" = "inflection: cats -> cat" ] || fail "define cats said: $(cat "$work/err")"
 define book --dictionary "$work/words.dic" >/dev/null
 [ "$(cat "$work/err")" = "exact: book" ] || fail "define book said: $(cat "$work/err")"
+# The word is trimmed as the compiler trims headwords.
+out="$(define "  book	 " --dictionary "$work/words.dic")"
+[ "$(cat "$work/err")" = "exact: book" ] && [ "$out" = "$(printf 'book\na thing to read')" ] ||
+  fail "define with spaces around the word: $out / $(cat "$work/err")"
+define " tried " --dictionary "$work/words.dic" >/dev/null
+[ "$(cat "$work/err")" = "inflection: tried -> try" ] || fail "define ' tried ' said: $(cat "$work/err")"
+define "   " --dictionary "$work/words.dic" >/dev/null; [ $? -eq 2 ] || fail "define of only spaces: exit code"
 out="$(define trying --dictionary "$work/words.dic")"
 [ "$(cat "$work/err")" = "inflection: trying -> try" ] && [ "$out" = "$(printf 'try\nto attempt')" ] ||
   fail "define trying: $out / $(cat "$work/err")"
@@ -53,6 +60,17 @@ define cat >/dev/null; [ $? -eq 1 ] || fail "missing dictionary exit code"
 define cat --dictionary "$work/words.txt" >/dev/null; [ $? -eq 1 ] || fail "invalid dictionary exit code"
 [ "$(cat "$work/err")" = "$work/words.txt: Invalid dictionary file" ] || fail "invalid dictionary said: $(cat "$work/err")"
 define >/dev/null; [ $? -eq 2 ] || fail "define without a word"
+# A dictionary whose keys another ICU collation made is not searched: the version that ends the
+# file differs from this ICU's. One made before the version was kept is searched as it is.
+cp "$work/words.dic" "$work/other.dic"
+python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(-1, 2); b = f.read(1); f.seek(-1, 2); f.write(bytes([b[0] ^ 0x5A]))' \
+  "$work/other.dic"
+out="$(define book --dictionary "$work/other.dic")"; [ $? -eq 1 ] || fail "another collation: exit code"
+[ -z "$out" ] && [ "$(cat "$work/err")" = "$work/other.dic: made with another collation; make it again" ] ||
+  fail "another collation: $out / $(cat "$work/err")"
+head -c -8 "$work/words.dic" > "$work/before.dic"
+out="$(define book --dictionary "$work/before.dic")" && [ "$(cat "$work/err")" = "exact: book" ] ||
+  fail "a dictionary made before: $out / $(cat "$work/err")"
 
 # dictd: the index with base-64 offsets and the articles packed by dictzip; StarDict: .ifo, .idx, .dict.
 python3 - "$work" <<'PY'

@@ -547,3 +547,26 @@ TEST_F(LookUpTest, ChoosingAnotherDictionaryShowsTheLastWordInIt) {
 
 }  // namespace
 }  // namespace korvo
+
+namespace korvo {
+namespace {
+
+// A dictionary whose keys another ICU collation made would find wrong entries: a look-up says
+// so in the error box and leaves the page where it was.
+TEST_F(LookUpTest, ADictionaryOfAnotherCollationSaysSoAndIsNotSearched) {
+  const std::string path = testing::CompileEntries(dictionaries_, {{"read", "To look at words."}});
+  testing::StampOtherCollation(path);
+  Set(param::kDictionary, (u"3?" + FromUtf8(path)).c_str());
+  OffscreenHost host(400, 300);
+  auto view = Show(host, Write("book.txt", "Apples reading\n" + testing::NumberedLines(100)));
+  Tap(*view, PointOf(*view, TextPosition(0, 9)));
+  EXPECT_EQ(Top(*view), TextPosition());
+  EXPECT_FALSE(view->GetBook()->DictionaryDocument());
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(ToUtf8(host.Messages()[0].text), path + ": made with another collation; make it again");
+  EXPECT_EQ(host.Messages()[0].caption, u"Error");
+  EXPECT_EQ(host.Messages()[0].style, kMbIconError);
+}
+
+}  // namespace
+}  // namespace korvo
