@@ -19,15 +19,20 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The display is looked for before anything is installed or built, and only the program and its
+# modules are built: the tests wait for `make test`.
+run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
 	  echo "No display: \$$DISPLAY and \$$WAYLAND_DISPLAY are not set, so the reader's window has nowhere to go."; \
 	  echo "Run it headless with one of:"; \
 	  echo "  xvfb-run make run BOOK=$(BOOK)"; \
 	  echo "  QT_QPA_PLATFORM=offscreen make run BOOK=$(BOOK)"; \
-	  echo "or look at a page without a window: $(BUILD)/korvo-reader --render page.png $(BOOK)"; \
+	  echo "or, once the program is built, look at a page without a window:"; \
+	  echo "  $(BUILD)/korvo-reader --render page.png $(BOOK)"; \
 	  exit 1; \
 	fi
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target korvo-reader
 	@$(BUILD)/korvo-reader "$(BOOK)"
 
 install: build

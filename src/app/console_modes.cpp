@@ -37,9 +37,9 @@ class ConsoleLoadProgress : public LoadProgressMeter {
   }
 
  protected:
-  void Show() override { std::fprintf(stderr, "Loading %s...", ToUtf8(Name()).c_str()); }
+  void Show() override { std::fprintf(stderr, "Loading %s...", TerminalName(Name()).c_str()); }
   void ShowText(const std::u16string& text) override {
-    std::fprintf(stderr, "\rLoading %s... %s", ToUtf8(Name()).c_str(), ToUtf8(text).c_str());
+    std::fprintf(stderr, "\rLoading %s... %s", TerminalName(Name()).c_str(), ToUtf8(text).c_str());
     std::fflush(stderr);
   }
 };
@@ -52,6 +52,7 @@ bool OpenSettings(const ConsoleOptions& options) {
 
 // What every mode that opens a book shares with the reader's own start-up.
 std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16string* path) {
+  ReportErrorsOnTerminal();
   OpenSettings(options);  // without the store the book still opens, with default settings
   PrepareBooks(RecordAccess::ReadOnly);
   if (isatty(STDERR_FILENO)) {
@@ -64,6 +65,35 @@ std::unique_ptr<Book> OpenForConsole(const ConsoleOptions& options, std::u16stri
 }
 
 int outputError = 0;  // the reason the first write to stdout failed
+
+// What the terminal would act on rather than show: C0 controls, DEL and C1 (U+009B alone is
+// a CSI, the start of an escape sequence).
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The book's text as --dump prints it: without its control characters.
+std::u16string WithoutControls(const std::u16string& text) {
+  std::u16string kept;
+  for (char16_t c : text) {
+    if (!IsControl(c)) kept += c;
+  }
+  return kept;
+}
+
+// Modes whose arguments are all file names: after "--" a name such as "-d" is a file there.
+bool ArgumentsAreFiles(const std::string& mode) { return mode != "--set" && mode != "--get" && mode != "--define"; }
+
+// The options of a mode that take a value: the value is never an option itself.
+bool TakesValue(const std::string& mode, const std::string& option) {
+  return (mode == "--render" && (option == "--size" || option == "--pages")) ||
+         (mode == "--make-dic" && option == "--locale") || (mode == "--define" && option == "--dictionary");
+}
+
+bool IsMode(const std::string& word) {
+  for (const char* mode : {"--dump", "--info", "--set", "--get", "--render", "--make-dic", "--define"}) {
+    if (word == mode) return true;
+  }
+  return false;
+}
 
 void Write(const std::string& text) { PrintOutput(text.data(), text.size()); }
 
@@ -106,16 +136,49 @@ class DumpOutput {
 
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
+  // The mode first: the options a word may be depend on it, and they may come before it.
+  for (int i = 1; i < argc && line.mode.empty(); ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--registry") {
+      ++i;
+    } else if (IsMode(arg)) {
+      line.mode = arg;
+    }
+  }
+  bool modeSeen = false;
+  bool operands = false;
+  auto fault = [&line](const std::string& why) {
+    if (line.error.empty()) line.error = why;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--registry" && i + 1 < argc) {
-      line.options.registryPath = argv[++i];
-    } else if (line.mode.empty() && (arg == "--dump" || arg == "--info" || arg == "--set" || arg == "--get" ||
-                                     arg == "--render" || arg == "--make-dic" || arg == "--define")) {
-      line.mode = arg;
+    if (operands) {
+      const bool optionLike = arg.size() > 1 && arg[0] == '-';
+      line.options.arguments.push_back(optionLike && ArgumentsAreFiles(line.mode) ? "./" + arg : arg);
+    } else if (arg == "--") {
+      operands = true;
     } else if (arg == "--help" || arg == "-h") {
       line.help = true;
       return line;
+    } else if (arg == "--version") {
+      line.version = true;
+      return line;
+    } else if (arg == "--registry" || TakesValue(line.mode, arg)) {
+      if (i + 1 == argc) {
+        fault("option '" + arg + "' needs a value");
+      } else if (arg == "--registry") {
+        line.options.registryPath = argv[++i];
+      } else {
+        line.options.arguments.push_back(arg);
+        line.options.arguments.push_back(argv[++i]);
+      }
+    } else if (arg == line.mode && !modeSeen) {
+      modeSeen = true;
+    } else if (arg.compare(0, 2, "--") == 0 ||
+               (arg.size() > 1 && arg[0] == '-' && ArgumentsAreFiles(line.mode) && !(line.mode.empty() && arg == "-d"))) {
+      // Settings and words keep their own '-': a record begins "-1,-1,".
+      fault("unknown option '" + arg + "'");
     } else {
       line.options.arguments.push_back(arg);
     }
@@ -123,17 +186,49 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   return line;
 }
 
+std::u16string EscapeControls(const std::u16string& text) {
+  static const char16_t kHex[] = u"0123456789abcdef";
+  std::u16string shown;
+  shown.reserve(text.size());
+  for (char16_t c : text) {
+    if (!IsControl(c)) {
+      shown += c;
+    } else if (c == 0x1B) {
+      shown += u"\\e";
+    } else if (c == u'\n') {
+      shown += u"\\n";
+    } else if (c == u'\r') {
+      shown += u"\\r";
+    } else if (c == u'\t') {
+      shown += u"\\t";
+    } else {
+      shown += u"\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  return shown;
+}
+
+std::string TerminalName(const std::u16string& name) { return ToUtf8(EscapeControls(name)); }
+
+std::string TerminalName(const std::string& utf8) { return TerminalName(FromUtf8(utf8)); }
+
+void ReportErrorsOnTerminal() {
+  SetErrorSink([](const std::u16string& message) { std::fprintf(stderr, "%s\n", TerminalName(message).c_str()); });
+}
+
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   std::vector<std::u16string> members;
   if (ListArchiveMembers(*path, ReaderBookOptions(), &members)) {
     if (members.size() != 1) {
-      const std::string archive = ToUtf8(*path);
+      const std::string archive = TerminalName(*path);
       if (members.empty()) {
         std::fprintf(stderr, "'%s' is a ZIP archive without a member to open\n", archive.c_str());
       } else {
         std::fprintf(stderr, "'%s' is a ZIP archive of %zu members; open one as '%s/MEMBER':\n", archive.c_str(),
                      members.size(), archive.c_str());
-        for (const std::u16string& member : members) std::fprintf(stderr, "  %s\n", ToUtf8(member).c_str());
+        for (const std::u16string& member : members) std::fprintf(stderr, "  %s\n", TerminalName(member).c_str());
       }
       return nullptr;
     }
@@ -141,7 +236,7 @@ std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   }
   std::u16string reason;
   std::unique_ptr<Book> book = OpenReaderBook(*path, &reason);
-  if (!book) std::fprintf(stderr, "%s\n", ToUtf8(CantOpenMessage(*path, reason)).c_str());
+  if (!book) std::fprintf(stderr, "%s\n", TerminalName(CantOpenMessage(*path, reason)).c_str());
   return book;
 }
 
@@ -165,7 +260,7 @@ int RunDump(const ConsoleOptions& options) {
   DumpOutput out;
   std::u16string shown;
   for (int32_t part = 0; part < parts; ++part) {
-    if (parts > 1) out.Append("=== " + ToUtf8(document->PartName(part)) + " ===\n");
+    if (parts > 1) out.Append("=== " + ToUtf8(WithoutControls(document->PartName(part))) + " ===\n");
     const int32_t count = document->ParagraphCount(part);
     for (int32_t i = 0; i < count; ++i) {
       // Straight from the document: the text is all the dump needs of what the book adds for
@@ -175,11 +270,15 @@ int RunDump(const ConsoleOptions& options) {
       const char16_t* text = p.text.Data();
       size_t length = p.length;
       uint16_t marks = 0;
-      for (size_t k = 0; k < length; ++k) marks |= p.attrs[k];
-      if (marks & attr::kPicture) {
+      unsigned controls = 0;  // IsControl without a branch, so that the loop runs wide
+      for (size_t k = 0; k < length; ++k) {
+        marks |= p.attrs[k];
+        controls |= (text[k] < 0x20) | (static_cast<uint16_t>(text[k] - 0x7F) <= 0x9F - 0x7F);
+      }
+      if ((marks & attr::kPicture) || controls) {
         shown.clear();
         for (size_t k = 0; k < length; ++k) {
-          if (!(p.attrs[k] & attr::kPicture)) shown += text[k];
+          if (!(p.attrs[k] & attr::kPicture) && !IsControl(text[k])) shown += text[k];
         }
         text = shown.data();
         length = shown.size();
@@ -197,7 +296,7 @@ int RunInfo(const ConsoleOptions& options) {
   std::unique_ptr<Book> book = OpenForConsole(options, &path);
   if (!book) return 1;
   TextPosition position = book->Record() ? book->Record()->Position() : TextPosition();
-  std::string report = ToUtf8(FileReport(*book, position));
+  std::string report = ToUtf8(FileReport(*book, position, EscapeControls));
   for (size_t at; (at = report.find("\r\n")) != std::string::npos;) report.replace(at, 2, "\n");
   Write(report + "\n");
   return OutputStatus();
@@ -217,8 +316,8 @@ int RunSet(const ConsoleOptions& options) {
   const bool written = ParseDecimal(value, &number) ? Settings::SetInt(section, name, static_cast<int32_t>(number))
                                                     : Settings::SetString(section, name, value);
   if (!written) {
-    std::fprintf(stderr, "Can't write setting %s %s: %s\n", options.arguments[0].c_str(),
-                 options.arguments[1].c_str(), TheRegistry().LastError().c_str());
+    std::fprintf(stderr, "Can't write setting %s %s: %s\n", TerminalName(options.arguments[0]).c_str(),
+                 TerminalName(options.arguments[1]).c_str(), TheRegistry().LastError().c_str());
     return 1;
   }
   return 0;
@@ -233,13 +332,14 @@ int RunGet(const ConsoleOptions& options) {
   Registry::Value v;
   std::u16string key = Settings::RootKey() + u"\\" + FromUtf8(options.arguments[0]);
   if (!TheRegistry().GetValue(key, FromUtf8(options.arguments[1]), &v)) {
-    std::fprintf(stderr, "No value '%s' in '%s'\n", options.arguments[1].c_str(), options.arguments[0].c_str());
+    std::fprintf(stderr, "No value '%s' in '%s'\n", TerminalName(options.arguments[1]).c_str(),
+                 TerminalName(options.arguments[0]).c_str());
     return 1;
   }
   if (v.isNumber) {
     Write(std::to_string(static_cast<int32_t>(v.number)) + "\n");
   } else {
-    Write(ToUtf8(v.text) + "\n");
+    Write(TerminalName(v.text) + "\n");
   }
   return OutputStatus();
 }

@@ -16,12 +16,30 @@ struct ConsoleOptions {
 };
 
 // The command line: "--registry PATH" anywhere, the first mode named and what follows it.
+// A word that begins with "--", or with '-' where the arguments are files (the window's "-d"
+// aside), is an option, and one the mode does not know is an error. After "--" every word is
+// an argument; there a name that begins with '-' in a mode whose arguments are files (the
+// window's among them, where "-d" would start the dictionary) becomes "./NAME", the same file.
 struct CommandLine {
   std::string mode;  // "--dump", "--render" ...; empty for the window
   ConsoleOptions options;
   bool help = false;  // --help or -h
+  bool version = false;  // --version
+  // Why the words make no command line ("unknown option '--foo'"); the usage then follows.
+  std::string error;
 };
 CommandLine ParseCommandLine(int argc, char** argv);
+
+// A name as it is shown on standard output or standard error: control characters (C0, DEL
+// and C1) written out as \e, \n, \r, \t or \xHH, so that no file name, member name or
+// setting moves the cursor, rings the bell or retitles the terminal. The book's own text is
+// not a name: --dump drops its control characters instead.
+std::u16string EscapeControls(const std::u16string& text);
+std::string TerminalName(const std::u16string& name);
+std::string TerminalName(const std::string& utf8);
+// From here on, what reading a book reports (ReportError) goes to standard error with its
+// control characters escaped.
+void ReportErrorsOnTerminal();
 
 // The book a console mode names. A ZIP archive named by its own path stands for its only
 // member, and `path` becomes the member's; the members of any other archive are listed on

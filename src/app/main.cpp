@@ -18,12 +18,16 @@
 #ifndef KORVO_MODULE_DIR
 #define KORVO_MODULE_DIR "../libexec/korvo-reader"
 #endif
+#ifndef KORVO_VERSION
+#error "KORVO_VERSION names the program's version (the build sets it from the project's)"
+#endif
 
 namespace {
 
 const char kUsage[] =
     "usage: korvo-reader [--registry PATH] [BOOK | -d]\n"
     "       korvo-reader [--registry PATH] MODE ...\n"
+    "       korvo-reader --version | --help\n"
     "  --dump BOOK                 print the book's paragraphs, one per line\n"
     "  --info BOOK                 print the book's file report\n"
     "  --set SECTION NAME VALUE    write a setting (a decimal VALUE is a number)\n"
@@ -34,7 +38,9 @@ const char kUsage[] =
     "                              compile a dictionary from dictd (.index), StarDict (.ifo)\n"
     "                              or tab-separated text (headword TAB article)\n"
     "  --define WORD [--dictionary PATH]\n"
-    "                              print the article the look-up finds\n";
+    "                              print the article the look-up finds\n"
+    "After --, every word is a book, a file or a value, even one that begins with '-'\n"
+    "(a book named -d, say, is also reached as ./-d).\n";
 
 // The modules sit beside the program in the build folder, and in a folder of their own in the
 // installed tree.
@@ -69,9 +75,14 @@ int RunModule(const char* name, const char* entryName, int argc, char** argv) {
 int main(int argc, char** argv) {
   korvo::Settings::SetProgramName(korvo::FromUtf8(argv[0]));
   const korvo::CommandLine line = korvo::ParseCommandLine(argc, argv);
-  if (line.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  if (line.help || line.version) {
+    const std::string text = line.help ? std::string(kUsage) : "Korvo Reader v" KORVO_VERSION "\n";
+    korvo::PrintOutput(text.data(), text.size());
+    return korvo::OutputStatus();
+  }
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "korvo-reader: %s\n%s", korvo::TerminalName(line.error).c_str(), kUsage);
+    return 2;
   }
   if (line.mode == "--dump") return korvo::RunDump(line.options);
   if (line.mode == "--info") return korvo::RunInfo(line.options);

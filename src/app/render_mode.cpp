@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/absolute_path.h"
+#include "app/console_modes.h"
 #include "app/reader_setup.h"
 #include "document/book.h"
 #include "platform/parameters.h"
@@ -85,6 +86,7 @@ int RunRender(const ConsoleOptions& options) {
   // Left alive to the end: the process-wide font cache gives its fonts back after main returns.
   new QGuiApplication(argc, argv);
 
+  ReportErrorsOnTerminal();
   if (!OpenSettingsStore(options.registryPath)) {
     std::fprintf(stderr, "%s\n", SettingsStoreError(options.registryPath).c_str());
   }
@@ -106,7 +108,7 @@ int RunRender(const ConsoleOptions& options) {
     written = host.Image().SavePng(request.out);
   }
   if (!written) {
-    std::fprintf(stderr, "Can't write '%s'\n", request.out.c_str());
+    std::fprintf(stderr, "Can't write '%s'\n", TerminalName(request.out).c_str());
     return 1;
   }
   return 0;

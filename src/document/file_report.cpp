@@ -14,7 +14,8 @@ std::u16string CodePageLabel(int32_t index) {
 }
 }  // namespace
 
-std::u16string FileReport(const Book& book, const TextPosition& position) {
+std::u16string FileReport(const Book& book, const TextPosition& position, const ShownName& shown) {
+  auto name = [&shown](const std::u16string& text) { return shown ? shown(text) : text; };
   Document* document = book.DocumentFor(position.part);
   std::u16string format = book.Format() < 0 ? u"Auto, detected: " + std::u16string(FormatName(document->Format()))
                                             : std::u16string(FormatName(book.Format()));
@@ -28,11 +29,20 @@ std::u16string FileReport(const Book& book, const TextPosition& position) {
   if (document->PictureSize(&width, &height)) {
     picture = FormatText("\r\nPicture: %d x %d", static_cast<int>(width), static_cast<int>(height));
   }
-  return u"File: " + book.Path() +
+  // Paragraph 1 of the notes reads as paragraph 1 of the text unless the part is named.
+  std::u16string part;
+  if (position.part != 0) {
+    // A record may name a part the book no longer has.
+    const bool known = position.part > 0 && position.part < document->PartCount();
+    const std::u16string partName = known ? document->PartName(position.part) : std::u16string();
+    part = u" in " + (partName.empty() ? FormatText("part %d", static_cast<int>(position.part)) : name(partName));
+  }
+  return u"File: " + name(book.Path()) +
          FormatText("\r\nSize: %u byte(s), %d paragraph(s)\r\n\r\nFormat: ", book.Reader()->Length(),
                     static_cast<int>(book.ParagraphCount(position.part))) +
          format + u"\r\nEncoding: " + encoding + u"\r\nCompression: " + compression + picture +
-         FormatText("\r\n\r\nPosition: %d:%d", static_cast<int>(position.paragraph), static_cast<int>(position.offset));
+         FormatText("\r\n\r\nPosition: %d:%d", static_cast<int>(position.paragraph), static_cast<int>(position.offset)) +
+         part;
 }
 
 }  // namespace korvo

@@ -210,6 +210,78 @@ err="$("$bin" --registry "$rreg" --render "$work/x.png" "$work/missing.txt" 2>&1
 err="$("$bin" --registry "$rreg" --render "$work/no/such/dir/x.png" "$here/samples/guide.txt" 2>&1 >/dev/null)"
 [ $? -eq 1 ] && grep -q "^Can't write '$work/no/such/dir/x.png'$" <<<"$err" || fail "render to a bad path: $err"
 
+# --version, an unknown option, and books whose names begin with '-'. No display: a word taken
+# for a book would start the window, which then says there is no display.
+nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$bin" --registry "$reg" "$@"; }
+out="$(nodisplay --version 2>"$work/err")"
+[ $? -eq 0 ] && [ ! -s "$work/err" ] || fail "--version: $(cat "$work/err")"
+grep -qE '^Korvo Reader v[0-9]+\.[0-9]+b[0-9]+$' <<<"$out" || fail "--version printed: $out"
+for words in "--frobnicate" "--dump --pages 2 $work/ru.txt" "-x $work/ru.txt" "--render $work/x.png $work/ru.txt --size"; do
+  out="$(nodisplay $words 2>"$work/err")"
+  code=$?
+  [ "$code" -eq 2 ] && [ -z "$out" ] && grep -q '^usage: korvo-reader' "$work/err" ||
+    fail "'$words': exit code $code, printed '$out', said $(cat "$work/err")"
+done
+[ "$(head -1 "$work/err")" = "korvo-reader: option '--size' needs a value" ] || fail "missing value: $(cat "$work/err")"
+nodisplay --frobnicate 2>&1 | head -1 | grep -qx "korvo-reader: unknown option '--frobnicate'" || fail "unknown option named"
+printf 'Dashed\n' > "$work/-d"
+printf 'Notes\n' > "$work/-notes.txt"
+(cd "$work" && [ "$(nodisplay --dump -- -notes.txt)" = Notes ]) || fail "-- before a name with a dash"
+(cd "$work" && [ "$(nodisplay --dump ./-notes.txt)" = Notes ]) || fail "./ before a name with a dash"
+(cd "$work" && [ "$(nodisplay --dump -- -d)" = Dashed ]) || fail "the book -d after --"
+(cd "$work" && nodisplay --info -- -notes.txt) | grep -qx "File: $work/-notes.txt" || fail "info of a dashed name"
+# A relative path is made absolute without its dots.
+(cd "$work/folder" && nodisplay --info ./../folder/../ru.txt) | grep -qx "File: $work/ru.txt" ||
+  fail "dots in a relative path"
+
+# Names reach the terminal with their control characters written out: an OSC sequence in a file
+# name never retitles the terminal, a newline never starts a line of its own.
+hostile="$work/$(printf 'a\033]0;owned\007\nb.txt')"
+shown="$work/a\\e]0;owned\\x07\\nb.txt"
+printf 'text\n' > "$hostile"
+info="$(nodisplay --info "$hostile")" || fail "info of a hostile name"
+grep -qxF "File: $shown" <<<"$info" || fail "info of a hostile name: $info"
+[ "$(grep -c . <<<"$info")" -eq 6 ] || fail "a name in the report spans lines: $info"
+err="$(nodisplay --dump "$hostile.missing" 2>&1 >/dev/null)"
+[ "$err" = "Can't open file '$shown.missing'" ] || fail "can't open a hostile name: $err"
+nodisplay --set Parameters FontFace "$(printf 'Sans\033[2J\302\233c')" || fail "set a hostile value"
+[ "$(nodisplay --get Parameters FontFace)" = 'Sans\e[2J\x9bc' ] || fail "get a hostile value: $(nodisplay --get Parameters FontFace | od -c)"
+err="$(nodisplay --get Parameters "$(printf 'No\aSuch')" 2>&1)"
+[ "$err" = "No value 'No\\x07Such' in 'Parameters'" ] || fail "a missing hostile key: $err"
+python3 - "$work" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + "/hostile.zip", "w") as z:
+    z.writestr("one\x1b[31m.txt", "1\n")
+    z.writestr("two\n.txt", "2\n")
+PY
+err="$(nodisplay --dump "$work/hostile.zip" 2>&1 >/dev/null)"
+[ "$err" = "$(printf "'%s' is a ZIP archive of 2 members; open one as '%s/MEMBER':\n  %s\n  %s" \
+  "$work/hostile.zip" "$work/hostile.zip" 'one\e[31m.txt' 'two\n.txt')" ] || fail "hostile member names: $err"
+if { nodisplay --info "$hostile"; nodisplay --info "$hostile.missing"; } 2>&1 | LC_ALL=C grep -q "$(printf '[\001-\011\013-\037\177]')"; then
+  fail "a control character reached the terminal"
+fi
+
+# The book's control characters, C0 and C1 (U+009B is a terminal's CSI) alike, are not printed.
+printf 'a\302\233b\302\205c\177d\n' > "$work/controls.txt"
+[ "$(nodisplay --dump "$work/controls.txt")" = abcd ] || fail "controls in a text: $(nodisplay --dump "$work/controls.txt" | od -c)"
+printf '<?xml version="1.0" encoding="utf-8"?>\n<FictionBook xmlns="http://www.gribuser.ru/xml/fictionbook/2.0"><body><p>a&#x9b;2J\302\233b&#x85;c&#x9f;</p></body><body name="n&#x9b;1m"><p>x</p></body></FictionBook>' \
+  > "$work/controls.fb2"
+out="$(nodisplay --dump "$work/controls.fb2")"
+[ "$out" = "$(printf '=== Main ===\na2Jbc\n=== n1m ===\nx\n=== #Description ===')" ] ||
+  fail "controls in a FictionBook book: $(od -c <<<"$out")"
+
+# The place in the notes is not the same place in the text.
+nreg="$work/notes.sqlite3"
+for place in "1,0,1 Position: 1:0 in notes" "1,0,0 Position: 1:0" "0,3,2 Position: 0:3 in #Description" \
+  "0,0,7 Position: 0:0 in part 7"; do
+  set -- $place
+  "$bin" --registry "$nreg" --set Bookmarks book.fb2 "-1,-1,0,$1,$work/book.fb2"
+  "$bin" --registry "$nreg" --set 'Bookmarks\book.fb2' '' "$1"
+  shift
+  info="$("$bin" --registry "$nreg" --info "$work/book.fb2")" || fail "info at $place"
+  [ "$(tail -1 <<<"$info")" = "$*" ] || fail "info at $place: $info"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
