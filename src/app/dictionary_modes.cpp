@@ -88,7 +88,7 @@ int RunMakeDictionary(const ConsoleOptions& options) {
   }
   if (ExistsAndIsNoDictionary(output)) {
     // Most likely a source named first by mistake: replacing it would lose it.
-    std::fprintf(stderr, "korvo-reader: '%s' exists and is not a dictionary; nothing written\n", output.c_str());
+    std::fprintf(stderr, "korvo-reader: '%s' exists and is not a dictionary; nothing written\n", TerminalName(output).c_str());
     return 1;
   }
   CompileOptions compile;
@@ -100,7 +100,7 @@ int RunMakeDictionary(const ConsoleOptions& options) {
           "give it with --locale (en, de_DE, ru-RU, 0x0409 ...)\n",
           stderr);
     } else {
-      std::fprintf(stderr, "korvo-reader: unknown locale '%s' (try en, de_DE, ru-RU or 0x0409)\n", localeName.c_str());
+      std::fprintf(stderr, "korvo-reader: unknown locale '%s' (try en, de_DE, ru-RU or 0x0409)\n", TerminalName(localeName).c_str());
     }
     return 1;
   }
@@ -113,7 +113,7 @@ int RunMakeDictionary(const ConsoleOptions& options) {
     sources.push_back(OpenDictionarySource(path, progress.get(), &error));
     if (!sources.back()) {
       progress.reset();
-      std::fprintf(stderr, "korvo-reader: %s\n", error.c_str());
+      std::fprintf(stderr, "korvo-reader: %s\n", TerminalName(error).c_str());
       return 1;
     }
     reading.push_back(sources.back().get());
@@ -122,13 +122,13 @@ int RunMakeDictionary(const ConsoleOptions& options) {
   const bool written = CompileDictionary(reading, output, compile, progress.get(), &summary, &error);
   progress.reset();
   if (!written) {
-    std::fprintf(stderr, "korvo-reader: %s; nothing written\n", error.c_str());
+    std::fprintf(stderr, "korvo-reader: %s; nothing written\n", TerminalName(error).c_str());
     return 1;
   }
   auto count = [](uint32_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  std::string report = output + ": " + count(summary.entries, "entry", "entries") + " in " +
+  std::string report = TerminalName(output) + ": " + count(summary.entries, "entry", "entries") + " in " +
                        count(summary.blocks, "block", "blocks") + ", " + std::to_string(summary.bytes) +
                        " bytes, headwords sorted for " + LocaleName(compile.locale);
   char id[16];
@@ -168,7 +168,7 @@ int RunDefine(const ConsoleOptions& options) {
       std::fprintf(stderr,
                    "korvo-reader: the settings choose no dictionary file (the choice is '%s'); "
                    "name one with --dictionary PATH\n",
-                   ToUtf8(list.Current()).c_str());
+                   TerminalName(list.Current()).c_str());
       return 1;
     }
     dictionaryPath = list.Current();
@@ -176,7 +176,7 @@ int RunDefine(const ConsoleOptions& options) {
   std::u16string errorText;
   std::unique_ptr<DictionaryFile> dictionary = OpenDictionary(dictionaryPath, &errorText);
   if (!dictionary) {
-    std::fprintf(stderr, "%s\n", ToUtf8(errorText).c_str());
+    std::fprintf(stderr, "%s\n", TerminalName(errorText).c_str());
     return 1;
   }
   const std::u16string text = FromUtf8(word);
@@ -184,19 +184,19 @@ int RunDefine(const ConsoleOptions& options) {
   int32_t kind = 0;
   const bool exact = dictionary->Find(text, &index, &kind, false);
   if (!exact && !dictionary->Lookup(text, &index, &kind)) {
-    std::fprintf(stderr, "%s: the dictionary's block for it cannot be read\n", word.c_str());
+    std::fprintf(stderr, "%s: the dictionary's block for it cannot be read\n", TerminalName(word).c_str());
     return 1;
   }
   const std::u16string article = dictionary->GetArticle(index);
   if (article.empty()) {
-    std::fprintf(stderr, "%s: the dictionary's block for it cannot be read\n", word.c_str());
+    std::fprintf(stderr, "%s: the dictionary's block for it cannot be read\n", TerminalName(word).c_str());
     return 1;
   }
-  const std::string headword = HeadwordOf(article);
+  const std::string headword = TerminalName(HeadwordOf(article));
   if (exact) {
     std::fprintf(stderr, "exact: %s\n", headword.c_str());
   } else if (kind == DictionaryFile::kExact) {
-    std::fprintf(stderr, "inflection: %s -> %s\n", word.c_str(), headword.c_str());
+    std::fprintf(stderr, "inflection: %s -> %s\n", TerminalName(word).c_str(), headword.c_str());
   } else if (kind == DictionaryFile::kNearest) {
     std::fprintf(stderr, "nearest entry: %s\n", headword.c_str());
   } else {

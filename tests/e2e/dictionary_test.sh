@@ -38,6 +38,10 @@ out="$(define "  book	 " --dictionary "$work/words.dic")"
 define " tried " --dictionary "$work/words.dic" >/dev/null
 [ "$(cat "$work/err")" = "inflection: tried -> try" ] || fail "define ' tried ' said: $(cat "$work/err")"
 define "   " --dictionary "$work/words.dic" >/dev/null; [ $? -eq 2 ] || fail "define of only spaces: exit code"
+# Names on the terminal are escaped: a control sequence in them never reaches it raw.
+define cat --dictionary "$work/$(printf 'no\033[2Jsuch.dic')" >/dev/null
+grep -q "$(printf '\033')" "$work/err" && fail "a dictionary's name reached stderr raw: $(cat -v "$work/err")"
+grep -qF 'no\e[2Jsuch.dic' "$work/err" || fail "a missing dictionary's name not shown escaped: $(cat -v "$work/err")"
 out="$(define trying --dictionary "$work/words.dic")"
 [ "$(cat "$work/err")" = "inflection: trying -> try" ] && [ "$out" = "$(printf 'try\nto attempt')" ] ||
   fail "define trying: $out / $(cat "$work/err")"
