@@ -413,19 +413,24 @@ void FictionBookParser::FindTheRealEncoding() {
   if (index < 0 || static_cast<uint64_t>(index) < fedStart_ || static_cast<uint64_t>(index) >= fedStart_ + fedCount_)
     return;
   if (fedBytes_[static_cast<uint64_t>(index) - fedStart_] < 0x80) return;
-  std::vector<uint8_t> sample(16384);
-  reader_->Seek(static_cast<uint32_t>(index));
+  // A few bad bytes in text that is UTF-8 otherwise are mended, not taken for a code page:
+  // the UTF-8 characters just before the fault count as much as those after it.
+  constexpr uint32_t kSample = 16384;
+  const uint32_t fault = static_cast<uint32_t>(index);
+  const uint32_t before = fault < kSample ? fault : kSample;
+  std::vector<uint8_t> sample(before + kSample);
+  reader_->Seek(fault - before);
   sample.resize(reader_->Read(sample.data(), static_cast<uint32_t>(sample.size())));
-  // A few bad bytes in text that is UTF-8 otherwise are mended, not taken for a code page.
+  if (sample.size() <= before) return;
   size_t valid = 0, invalid = 0;
   for (size_t i = 0; i < sample.size();) {
     const int length = Utf8SequenceLength(sample.data() + i, sample.size() - i);
     if (length > 1) ++valid;
-    if (length == 0) ++invalid;
+    if (length == 0 && i >= before) ++invalid;  // before it, only where the sample cuts a character
     i += length > 0 ? static_cast<size_t>(length) : 1;
   }
   if (valid > invalid) return;
-  const int page = DetectCodePage(sample.data(), static_cast<uint32_t>(sample.size()));
+  const int page = DetectCodePage(sample.data() + before, static_cast<uint32_t>(sample.size() - before));
   char16_t table[256];
   if (page >= 0 && SingleByteTable(page, table)) retryEncoding_ = page;
 }

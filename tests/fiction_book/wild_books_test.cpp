@@ -183,6 +183,8 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
       {"control characters and NULs", book(std::string("<p>a\x01" "b\x00" "c\x1F" "d</p>", 15)), book("<p>abcd</p>")},
       {"invalid UTF-8 in UTF-8 text", book("<p>a\xFF" "b\xC3(c " + kRussian + "</p>"),
        book("<p>a\xEF\xBF\xBD" "b\xEF\xBF\xBD(c " + kRussian + "</p>")},
+      {"one invalid byte after UTF-8 text", book("<p>" + kRussian + " \xFF end</p>"),
+       book("<p>" + kRussian + " \xEF\xBF\xBD end</p>")},
       {"mis-nested inline tags", book("<p><strong>a <emphasis>b</strong> c</emphasis></p>"),
        book("<p><strong>a <emphasis>b</emphasis></strong> c</p>")},
       {"an unclosed paragraph", book("<section><p>One<p>Two</section>"), book("<section><p>One<p>Two</p></p></section>")},
