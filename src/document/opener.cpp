@@ -133,6 +133,10 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& op
     for (std::u16string& message : book->TakeMessages()) report->messages.push_back(std::move(message));
     if (!book->Reader() || !book->MainDocument()) return nullptr;
     return book;
+  } catch (const StreamTooLong&) {
+    // Text a UTF-16 file decodes to that no stream can hold, refused as a file that long is.
+    report->reason = u"larger than 4 GiB";
+    return nullptr;
   } catch (...) {
     // A failed read or exhausted memory while the book is built: the book does not open.
     return nullptr;

@@ -11,22 +11,27 @@ namespace korvo {
 
 namespace {
 
+bool IsXmlSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // "<?xml" as a file may begin with it: in single bytes, after the UTF-8 byte-order mark, or
-// in UTF-16 of either byte order, with or without its mark.
+// in UTF-16 of either byte order, with or without its mark; white space may come first.
 bool BeginsWithXmlDeclaration(const uint8_t* s, uint32_t n) {
   static const char kXml[] = "<?xml";
-  if (n >= 9 && (std::memcmp(s, kXml, 5) == 0 || std::memcmp(s, "\xEF\xBB\xBF<?xml", 8) == 0)) return true;
-  auto wide = [&](uint32_t from, bool big) {
-    if (n < from + 10) return false;
-    for (uint32_t i = 0; i < 5; ++i) {
-      const uint8_t* unit = s + from + 2 * i;
-      if (unit[big ? 1 : 0] != static_cast<uint8_t>(kXml[i]) || unit[big ? 0 : 1] != 0) return false;
-    }
+  // The declaration in units of `width` bytes (the low byte first unless `big`) from `from`.
+  auto declaration = [&](uint32_t from, uint32_t width, bool big) {
+    auto unit = [&](uint32_t i) -> uint32_t {
+      return width == 1 ? s[i] : big ? s[i] << 8 | s[i + 1] : s[i] | s[i + 1] << 8;
+    };
+    while (from + width <= n && IsXmlSpace(unit(from))) from += width;
+    if (n < from + 5 * width) return false;
+    for (uint32_t i = 0; i < 5; ++i)
+      if (unit(from + width * i) != static_cast<uint8_t>(kXml[i])) return false;
     return true;
   };
+  if (n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) return declaration(3, 1, false);
   const Utf16Stream::ByteOrder order = Utf16Stream::OrderOf(s, n);
-  if (order != Utf16Stream::kNotUtf16) return wide(2, order == Utf16Stream::kBigEndian);
-  return wide(0, false) || wide(0, true);
+  if (order != Utf16Stream::kNotUtf16) return declaration(2, 2, order == Utf16Stream::kBigEndian);
+  return declaration(0, 1, false) || declaration(0, 2, false) || declaration(0, 2, true);
 }
 
 // Books made by hand or by old converters often leave out the declaration, or put white
@@ -34,7 +39,7 @@ bool BeginsWithXmlDeclaration(const uint8_t* s, uint32_t n) {
 // them apart from text.
 bool BeginsWithRoot(const uint8_t* s, uint32_t n) {
   uint32_t i = n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-  while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  while (i < n && IsXmlSpace(s[i])) ++i;
   if (i >= n || s[i] != '<') return false;
   ++i;
   static const char kRoot[] = "FictionBook";

@@ -1,5 +1,6 @@
 #include "fiction_book/fiction_book_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -124,11 +125,14 @@ int FindMisspeltCodePage(const std::string& declared) {
   return -1;
 }
 
+bool IsXmlSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // The encoding named by the declaration at the head of an 8-bit file, or empty.
 std::string DeclaredEncoding(const uint8_t* head, uint32_t n) {
   const std::string text(reinterpret_cast<const char*>(head), n);
-  const size_t start = text.find("<?xml");
-  if (start > 3) return std::string();
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (start < text.size() && IsXmlSpace(static_cast<uint8_t>(text[start]))) ++start;
+  if (text.compare(start, 5, "<?xml") != 0) return std::string();
   const size_t end = text.find("?>", start);
   const size_t at = text.find("encoding", start);
   if (end == std::string::npos || at == std::string::npos || at > end) return std::string();
@@ -137,6 +141,35 @@ std::string DeclaredEncoding(const uint8_t* head, uint32_t n) {
   const size_t close = text.find(text[quote], quote + 1);
   if (close == std::string::npos || close > end) return std::string();
   return text.substr(quote + 1, close - quote - 1);
+}
+
+// Expat takes a declaration only at the very start of a file (after its byte-order mark),
+// and books put white space before it. In the first bytes expat is given, the declaration
+// goes first and that white space after it: every byte after the declaration keeps its place
+// in the file, and its line.
+void HoistDeclaration(uint8_t* s, uint32_t n) {
+  uint32_t from = 0, width = 1;
+  bool big = false;
+  if (n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) {
+    from = 3;
+  } else if (n >= 2 && ((s[0] == 0xFF && s[1] == 0xFE) || (s[0] == 0xFE && s[1] == 0xFF))) {
+    from = 2, width = 2, big = s[0] == 0xFE;
+  } else if (n >= 2 && (s[0] == 0) != (s[1] == 0)) {
+    width = 2, big = s[0] == 0;  // UTF-16 without its mark
+  }
+  auto unit = [&](uint32_t i) -> uint32_t { return width == 1 ? s[i] : big ? s[i] << 8 | s[i + 1] : s[i] | s[i + 1] << 8; };
+  uint32_t start = from;
+  while (start + width <= n && IsXmlSpace(unit(start))) start += width;
+  if (start == from) return;
+  static const char kXml[] = "<?xml";
+  for (uint32_t i = 0; i < 5; ++i)
+    if (start + width * (i + 1) > n || unit(start + width * i) != static_cast<uint8_t>(kXml[i])) return;
+  for (uint32_t end = start; end + 2 * width <= n; end += width) {
+    if (unit(end) == '?' && unit(end + width) == '>') {
+      std::rotate(s + from, s + start, s + end + 2 * width);
+      return;
+    }
+  }
 }
 
 // The length of the UTF-8 character at `s`, or 0 when it is none.
@@ -293,6 +326,7 @@ bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
     const uint32_t n = ReadPiece(position, repairing_ ? raw_.data() : static_cast<uint8_t*>(buffer), wanted);
     const void* read = repairing_ ? raw_.data() : buffer;
     if (position == 0 && from == 0) {
+      HoistDeclaration(repairing_ ? raw_.data() : static_cast<uint8_t*>(buffer), n);
       // With the forced name and the declaration, they tell which encoding expat reads in.
       std::memcpy(head_, read, n < sizeof head_ ? n : sizeof head_);
       headLength_ = n < sizeof head_ ? n : sizeof head_;
@@ -413,19 +447,24 @@ void FictionBookParser::FindTheRealEncoding() {
   if (index < 0 || static_cast<uint64_t>(index) < fedStart_ || static_cast<uint64_t>(index) >= fedStart_ + fedCount_)
     return;
   if (fedBytes_[static_cast<uint64_t>(index) - fedStart_] < 0x80) return;
-  std::vector<uint8_t> sample(16384);
-  reader_->Seek(static_cast<uint32_t>(index));
+  // A few bad bytes in text that is UTF-8 otherwise are mended, not taken for a code page:
+  // the UTF-8 characters just before the fault count as much as those after it.
+  constexpr uint32_t kSample = 16384;
+  const uint32_t fault = static_cast<uint32_t>(index);
+  const uint32_t before = fault < kSample ? fault : kSample;
+  std::vector<uint8_t> sample(before + kSample);
+  reader_->Seek(fault - before);
   sample.resize(reader_->Read(sample.data(), static_cast<uint32_t>(sample.size())));
-  // A few bad bytes in text that is UTF-8 otherwise are mended, not taken for a code page.
+  if (sample.size() <= before) return;
   size_t valid = 0, invalid = 0;
   for (size_t i = 0; i < sample.size();) {
     const int length = Utf8SequenceLength(sample.data() + i, sample.size() - i);
     if (length > 1) ++valid;
-    if (length == 0) ++invalid;
+    if (length == 0 && i >= before) ++invalid;  // before it, only where the sample cuts a character
     i += length > 0 ? static_cast<size_t>(length) : 1;
   }
   if (valid > invalid) return;
-  const int page = DetectCodePage(sample.data(), static_cast<uint32_t>(sample.size()));
+  const int page = DetectCodePage(sample.data() + before, static_cast<uint32_t>(sample.size() - before));
   char16_t table[256];
   if (page >= 0 && SingleByteTable(page, table)) retryEncoding_ = page;
 }

@@ -344,11 +344,37 @@ bool DecodePng(Output* out) {
   return ok;
 }
 
+// The first bytes of a picture, read to tell what it is, then delivered again before the rest.
+class SignatureSource : public PictureSource {
+ public:
+  explicit SignatureSource(PictureSource& source) : source_(source), count_(source.Read(head_, sizeof head_)) {}
+  bool IsPng() const { return count_ == 8 && std::memcmp(head_, "\x89PNG\r\n\x1A\n", 8) == 0; }
+  bool IsJpeg() const { return count_ >= 3 && head_[0] == 0xFF && head_[1] == 0xD8 && head_[2] == 0xFF; }
+  uint32_t Read(uint8_t* buffer, uint32_t count) override {
+    uint32_t n = 0;
+    while (n < count && next_ < count_) buffer[n++] = head_[next_++];
+    if (n < count && count_ == sizeof head_) n += source_.Read(buffer + n, count - n);  // else it has ended
+    return n;
+  }
+
+ private:
+  PictureSource& source_;
+  uint8_t head_[8];
+  uint32_t count_;
+  uint32_t next_ = 0;
+};
+
 bool Decode(const char* mimeType, Output* out) {
   if (!mimeType) return false;
-  if (std::strcmp(mimeType, "image/jpeg") == 0) return DecodeJpeg(out);
-  if (std::strcmp(mimeType, "image/png") == 0) return DecodePng(out);
-  return false;
+  const bool jpeg = std::strcmp(mimeType, "image/jpeg") == 0;
+  if (!jpeg && std::strcmp(mimeType, "image/png") != 0) return false;
+  // Books label PNG pictures as JPEG and the reverse: the picture's own signature decides.
+  SignatureSource head(*out->source);
+  out->source = &head;
+  const bool png = head.IsPng() || (!head.IsJpeg() && !jpeg);
+  const bool ok = png ? DecodePng(out) : DecodeJpeg(out);
+  out->source = nullptr;
+  return ok;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A read-only source that delivers its bytes in whole blocks. Plain files, PalmDOC and TCR
 // texts, ZIP members and decoded UTF-16 all look alike through it.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,14 @@ namespace korvo {
 
 // Stream lengths and positions are 32-bit: the longest file a stream can deliver whole.
 constexpr uint64_t kLongestStream = 0xFFFFFFFFu;
+// Raised while a stream is made when what it would deliver does not fit in a stream (the text
+// a UTF-16 file decodes to): shown cut short, the book would look whole. The opener refuses
+// the book with this reason.
+class StreamTooLong : public std::exception {
+ public:
+  const char* what() const noexcept override { return "larger than 4 GiB"; }
+};
+
 // The block a stream reads when the program chooses none ("FileBufSize" unset).
 constexpr uint32_t kDefaultBlockSize = 16384;
 

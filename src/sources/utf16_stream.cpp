@@ -99,8 +99,8 @@ Utf16Stream::Utf16Stream(BufferedStream& source, ByteOrder order) : PackedStream
     if (!p) break;  // the file ended early
     const uint32_t bytes =
         order_ == kBigEndian ? CountEncoded<true>(p, stored / 2) : CountEncoded<false>(p, stored / 2);
-    // Positions are 32-bit: text that would go beyond them is not delivered.
-    if (total + bytes > 0xFFFFFFFFu) break;
+    // Positions are 32-bit: text that would go beyond them is refused, not cut short.
+    if (total + bytes > kLongestStream) throw StreamTooLong();
     chunks.push_back(Chunk{at, stored, static_cast<uint32_t>(total), bytes});
     total += bytes;
     at += stored;

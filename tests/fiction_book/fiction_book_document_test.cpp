@@ -190,7 +190,10 @@ TEST(FictionBookStore, EmbeddedPictures) {
       "<binary id=\"typed\" content-type=\"image/gif\">" + picture + "</binary>"
       "<binary id=\"untyped\">" + picture + "</binary>"
       "<binary id=\"j\" content-type=\"image/jpg\">" +
-          Base64(testing::EncodeJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 3, 128))) + "</binary>"));
+          Base64(testing::EncodeJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 3, 128))) + "</binary>"
+      "<binary id=\"png as jpeg\" content-type=\"image/jpeg\">" + picture + "</binary>"
+      "<binary id=\"jpeg as png\" content-type=\"image/png\">" +
+          Base64(testing::EncodeJpeg(6, 4, std::vector<uint8_t>(6 * 4 * 3, 128))) + "</binary>"));
   ASSERT_TRUE(book->document);
   Document& d = *book->document;
   PictureInfo info;
@@ -205,7 +208,7 @@ TEST(FictionBookStore, EmbeddedPictures) {
   ASSERT_TRUE(d.GetPicture(u"p.png", 0xFFFFFF, 3, 100, 900, &again));
   EXPECT_EQ(again.width, 3);
   // A picture under a wrong type or none is known by its signature.
-  for (const char16_t* name : {u"typed", u"untyped"}) {
+  for (const char16_t* name : {u"typed", u"untyped", u"png as jpeg", u"jpeg as png"}) {
     ASSERT_TRUE(d.GetPicture(name, 0xFFFFFF, 100, 100, 0, &again)) << ToUtf8(name);
     EXPECT_EQ(again.width, 6);
   }

@@ -523,6 +523,8 @@ TEST(FictionBookParse, FilesThatDoNotOpen) {
   } cases[] = {
       {"not well-formed", "<?xml version=\"1.0\"?>\n" + root + "\n<body><p a=1>x</p>",
        u"XML parse error: not well-formed (invalid token) at line 3, column 12"},
+      {"not well-formed, lines before the declaration", "\n\n<?xml version=\"1.0\"?>\n" + root + "\n<body><p a=1>x</p>",
+       u"XML parse error: not well-formed (invalid token) at line 5, column 12"},
       {"error at a line's start", "<?xml version=\"1.0\"?>\n" + root + "\n\x01</FictionBook>",
        u"XML parse error: not well-formed (invalid token) at line 3, column 1"},
       {"another namespace",

@@ -61,6 +61,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// ASCII text as UTF-16LE, with the byte-order mark.
+std::string Utf16Le(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
 TEST(WildBooks, ShownAsTheirWellFormedTwins) {
   const std::string fb = "http://www.gribuser.ru/xml/fictionbook/2.0";
   const std::string xlink = " xmlns:l=\"http://www.w3.org/1999/xlink\">";
@@ -71,6 +78,10 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
       {"no declaration", WithRoot(kOpen)},
       {"no declaration, leading lines", "\n\n  \t" + WithRoot(kOpen)},
       {"only the byte-order mark", "\xEF\xBB\xBF" + WithRoot(kOpen)},
+      {"a line before the declaration", "\n" + kWellFormed},
+      {"white space before the declaration", "\r\n \t\n" + kWellFormed},
+      {"the byte-order mark and a space before the declaration", "\xEF\xBB\xBF " + kWellFormed},
+      {"UTF-16, a space and a line before the declaration", Utf16Le(" \n" + Replaced(kWellFormed, "utf-8", "UTF-16"))},
       {"namespace with a trailing slash", WithRoot("<FictionBook xmlns=\"" + fb + "/\"" + xlink)},
       {"namespace with https", WithRoot("<FictionBook xmlns=\"https://www.gribuser.ru/xml/fictionbook/2.0\"" + xlink)},
       {"namespace of version 2.1", WithRoot("<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.1\"" + xlink)},
@@ -109,8 +120,7 @@ TEST(WildBooks, ShownAsTheirWellFormedTwins) {
   }
 
   // Text that only looks like a book stays text.
-  // (a declaration after white space is refused by the XML parser, so such a file stays text)
-  const char* texts[] = {"\n<?xml version=\"1.0\"?><FictionBook/>", "FictionBook notes\n", "  <p>html</p>\n", "<FictionBooks>\n", "<a:b:FictionBook>\n",
+  const char* texts[] = {"\n <?xm", "\n<p><?xml version=\"1.0\"?>", "FictionBook notes\n", "  <p>html</p>\n", "<FictionBooks>\n", "<a:b:FictionBook>\n",
                          "\xEF\xBB\xBF\x01\x02<FictionBook>"};
   for (const char* text : texts) {
     TempDir dir;
@@ -183,6 +193,8 @@ TEST(WildBooks, MarkupNotWellFormedIsMended) {
       {"control characters and NULs", book(std::string("<p>a\x01" "b\x00" "c\x1F" "d</p>", 15)), book("<p>abcd</p>")},
       {"invalid UTF-8 in UTF-8 text", book("<p>a\xFF" "b\xC3(c " + kRussian + "</p>"),
        book("<p>a\xEF\xBF\xBD" "b\xEF\xBF\xBD(c " + kRussian + "</p>")},
+      {"one invalid byte after UTF-8 text", book("<p>" + kRussian + " \xFF end</p>"),
+       book("<p>" + kRussian + " \xEF\xBF\xBD end</p>")},
       {"mis-nested inline tags", book("<p><strong>a <emphasis>b</strong> c</emphasis></p>"),
        book("<p><strong>a <emphasis>b</emphasis></strong> c</p>")},
       {"an unclosed paragraph", book("<section><p>One<p>Two</section>"), book("<section><p>One<p>Two</p></p></section>")},
@@ -291,6 +303,7 @@ TEST(WildBooks, OddEncodingDeclarations) {
       {"win-1251", Encoded(declaration + u"win-1251\"?>" + book, 1251), 1251},
       {"windows1251", Encoded(declaration + u"windows1251\"?>" + book, 1251), 1251},
       {"koi8r", Encoded(declaration + u"koi8r\"?>" + book, 20866), 20866},
+      {"cp1251 after a line", Encoded(u"\n" + declaration + u"cp1251\"?>" + book, 1251), 1251},
       {"the UTF-8 mark under windows-1251", "\xEF\xBB\xBF" + ToUtf8(declaration + u"windows-1251\"?>" + book), 0},
       {"windows-1251 under utf-8", Encoded(declaration + u"utf-8\"?>" + book, 1251), 1251},
       {"windows-1251 taken for UTF-8", Encoded(book, 1251), 1251},

@@ -143,8 +143,8 @@ TEST(ImageDocument, DamagedPictureShowsNothingAndCachesNothing) {
   EXPECT_NE(o.reader->Tell(), 7u) << "tried again";
   int32_t w = 0, h = 0;
   EXPECT_FALSE(static_cast<ImageDocument&>(*o.document).PictureSize(&w, &h));
-  // A PNG file read as a JPEG one is no picture either.
-  EXPECT_FALSE(Open(Png(), kFormatJpeg).document->GetPicture(u"1", 0, 100, 100, 0, &info));
+  // A PNG file read as a JPEG one is still known by its signature.
+  EXPECT_TRUE(Open(Png(), kFormatJpeg).document->GetPicture(u"1", 0, 100, 100, 0, &info));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/picture_builder.h"
@@ -407,8 +408,6 @@ TEST_F(PictureDecoderTest, DamagedOrMislabelledInputIsRejected) {
       {"PNG cut in its header", png.substr(0, 20), "image/png"},
       {"JPEG start marker only", jpeg.substr(0, 2), "image/jpeg"},
       {"JPEG cut before its frame", jpeg.substr(0, 30), "image/jpeg"},
-      {"PNG labelled JPEG", png, "image/jpeg"},
-      {"JPEG labelled PNG", jpeg, "image/png"},
       {"unknown type", png, "image/gif"},
       {"type in capitals", png, "image/PNG"},
   };
@@ -416,6 +415,26 @@ TEST_F(PictureDecoderTest, DamagedOrMislabelledInputIsRejected) {
   EXPECT_FALSE(Decode(png, nullptr, 100, 100).ok);
   EXPECT_FALSE(Decode(png, "image/png", 0, 100).ok) << "no space at all";
   EXPECT_TRUE(Decode(png, "image/png", 100, 100).ok);
+}
+
+// Books label PNG pictures as JPEG and the reverse: the picture's signature decides.
+TEST_F(PictureDecoderTest, MislabelledPictureIsKnownByItsSignature) {
+  std::vector<uint8_t> rgb = Noise(16 * 16 * 3, 7);
+  const std::string png = EncodePng(Rgb(16, 16, rgb));
+  const std::string jpeg = EncodeJpeg(16, 16, rgb);
+  for (const auto& [bytes, right, wrong] : {std::tuple{png, "image/png", "image/jpeg"},
+                                            std::tuple{jpeg, "image/jpeg", "image/png"}}) {
+    const Decoded labelled = Decode(bytes, right, 10, 10);
+    const Decoded mislabelled = Decode(bytes, wrong, 10, 10);
+    ASSERT_TRUE(labelled.ok) << right;
+    ASSERT_TRUE(mislabelled.ok) << right << " labelled " << wrong;
+    EXPECT_EQ(mislabelled.bitmap.bits, labelled.bitmap.bits) << right;
+    int32_t w = 0, h = 0;
+    MemoryPictureSource header(bytes);
+    ASSERT_TRUE(ReadPictureSize(wrong, header, &w, &h)) << right;
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+  }
 }
 
 // A source whose medium fails part way through.

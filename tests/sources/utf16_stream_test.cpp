@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "document/book.h"
 #include "sources/byte_stream.h"
 #include "sources/stream_fixture.h"
 #include "text/utf8_decoder.h"
@@ -140,6 +144,46 @@ TEST_F(Utf16StreamTest, EncodeGivesWhatTheStreamDelivers) {
                                            reinterpret_cast<uint8_t*>(&out[0]));
     out.resize(n);
     EXPECT_EQ(out, Expected(units));
+  }
+}
+
+// A UTF-16 LE file of `units` CJK characters (three bytes each as UTF-8) that is never
+// written: every block is made up as it is read.
+class CjkSource : public ByteStream {
+ public:
+  static constexpr uint32_t kBlock = 1u << 20;
+  explicit CjkSource(uint32_t units) : ByteStream(kBlock), length_(2 + 2 * units), pattern_(kBlock) {
+    for (uint32_t i = 0; i < kBlock; i += 2) pattern_[i] = 0x00, pattern_[i + 1] = 0x4E;  // U+4E00
+  }
+  uint32_t Length() override { return length_; }
+  uint32_t ReadBlock(uint8_t* buffer) override {
+    const uint32_t n = position_ < length_ ? std::min(kBlock, length_ - position_) : 0;
+    std::memcpy(buffer, pattern_.data(), n);
+    if (position_ == 0 && n >= 2) buffer[0] = 0xFF, buffer[1] = 0xFE;
+    position_ += n;
+    return n;
+  }
+  void Seek(uint32_t position) override { position_ = position & BlockMask(); }
+  void Describe(std::u16string& text) override { text = u"None"; }
+
+ private:
+  uint32_t length_;
+  uint32_t position_ = 0;
+  std::vector<uint8_t> pattern_;
+};
+
+// The decoded text is a stream of its own, 32-bit like every stream: text that would go
+// beyond is refused as a file of that size is, not cut short.
+TEST(Utf16StreamLimit, TextWhoseUtf8PassesFourGiBIsRefused) {
+  constexpr uint32_t kUnitsToTheLimit = 0xFFFFFFFFu / 3;
+  BufferedStream atTheLimit(std::make_unique<CjkSource>(kUnitsToTheLimit));
+  EXPECT_EQ(Utf16Stream(atTheLimit, Utf16Stream::kLittleEndian).Length(), 0xFFFFFFFFu);
+  // The plain-text document that decodes such a file, opened as a book.
+  try {
+    Book book(std::make_unique<CjkSource>(kUnitsToTheLimit + 1), u"/books/cjk.txt", BookOptions());
+    ADD_FAILURE() << "opened with " << book.PartLength(0) << " characters";
+  } catch (const StreamTooLong& refused) {
+    EXPECT_STREQ(refused.what(), "larger than 4 GiB");
   }
 }
 
