@@ -525,7 +525,9 @@ TEST_F(ZipArchiveTest, AMemberOf4GiBOrMoreIsListedButNotOpened) {
     EXPECT_EQ(std::to_string(size), ToUtf8(c.name));
     auto member = archive->OpenMember(c.name, kBlock);
     EXPECT_EQ(member != nullptr, c.opens) << ToUtf8(c.name);
-    if (member) EXPECT_EQ(member->Length(), 0xFFFFFFFFu);
+    if (member) {
+      EXPECT_EQ(member->Length(), 0xFFFFFFFFu);
+    }
   }
 }
 
