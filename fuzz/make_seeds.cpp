@@ -167,6 +167,21 @@ void ZipSeeds() {
     zip.AddDeflated("only.txt", kEnglish);
     Seed("zip_archive", "single.zip", zip.Finish());
   }
+  {
+    ZipWriter zip;
+    ZipMemberOptions zip64;
+    zip64.zip64 = true;
+    zip.Add("zip64/sizes.txt", text, zip64);
+    zip64.dataDescriptor = true;
+    zip.Add("zip64/after.txt", "sizes after the data", zip64);
+    zip.AddPrepacked("zip64/huge.bin", RawDeflateZeros(1000), uint64_t{5} << 30, 0, zip64);
+    ZipMemberOptions overlong;
+    overlong.utf8Name = true;
+    overlong.method = 0;
+    zip.Add("\xC0\xAF/\xC0\xAE\xC0\xAE/c.txt", "names that spell \"/\" and \"..\"", overlong);
+    Seed("zip_archive", "zip64.zip", zip.Finish("", true));
+  }
+  Seed("zip_archive", "empty.zip", ZipWriter().Finish());
 }
 
 void PalmDocSeeds() {

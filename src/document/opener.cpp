@@ -1,5 +1,7 @@
 #include "document/opener.h"
 
+#include <new>
+
 #include "document/book.h"
 #include "sources/buffered_stream.h"
 #include "sources/palm_doc_stream.h"
@@ -10,8 +12,13 @@ namespace korvo {
 
 namespace {
 
-// The stream of a path that runs into a ZIP archive, or null.
-std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path, const BookOptions& options) {
+constexpr const char16_t* kLongerThanAStream = u"larger than 4 GiB";
+constexpr const char16_t* kOutOfMemory = u"out of memory";
+
+// The stream of a path that runs into a ZIP archive, or null, with the reason when there is one
+// worth telling.
+std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path, const BookOptions& options,
+                                              std::u16string* reason) {
   auto file = std::make_unique<File>();
   std::u16string prefix = path;
   for (;;) {
@@ -25,7 +32,13 @@ std::unique_ptr<ByteStream> OpenArchiveMember(const std::u16string& path, const 
   std::u16string rest = path.substr(prefix.size());  // starts with "/"
   size_t last = rest.rfind(u'/');
   if (last != 0 && !archive.ChangeDirectory(rest.substr(0, last))) return nullptr;
-  return archive.OpenMember(rest.substr(last + 1), options.blockSize);
+  const std::u16string name = rest.substr(last + 1);
+  uint64_t size = 0;
+  if (archive.MemberSize(name, size) && size > kLongestStream) {
+    *reason = kLongerThanAStream;
+    return nullptr;
+  }
+  return archive.OpenMember(name, options.blockSize);
 }
 
 // The stream of a file that opened, as its first bytes show it; a packed text whose table
@@ -46,61 +59,31 @@ std::unique_ptr<ByteStream> FileSource(std::unique_ptr<File> file, const BookOpt
   return packed;
 }
 
-struct Folder {
-  std::vector<std::pair<std::u16string, bool>> entries;  // name, is a folder
-  size_t next = 0;
-  size_t prefixLength = 0;  // of the path of the folder above
-};
-
-Folder ListCurrentFolder(ZipArchive& archive, size_t prefixLength) {
-  Folder folder;
-  folder.prefixLength = prefixLength;
-  archive.StartListing();
-  std::u16string name;
-  bool isDirectory = false;
-  uint64_t size = 0;
-  while (archive.NextEntry(name, isDirectory, size)) folder.entries.emplace_back(name, isDirectory);
-  return folder;
-}
-
 bool ListMembers(const std::u16string& path, int32_t nameCodePage, std::vector<std::u16string>* members) {
   auto file = std::make_unique<File>();
   if (!file->Open(path)) return false;
   ZipArchive archive(std::move(file), nameCodePage);
   if (!archive.ReadDirectory()) return false;
-  // Walked without recursion: an archive may nest its folders as deep as its names allow.
-  std::u16string prefix;
-  std::vector<Folder> folders;
-  folders.push_back(ListCurrentFolder(archive, 0));
-  while (!folders.empty()) {
-    Folder& folder = folders.back();
-    if (folder.next == folder.entries.size()) {
-      prefix.resize(folder.prefixLength);
-      folders.pop_back();
-      if (!folders.empty()) archive.ChangeDirectory(u"..");
-      continue;
-    }
-    const auto& [name, isFolder] = folder.entries[folder.next++];
-    if (!isFolder) {
-      members->push_back(prefix + name);
-      continue;
-    }
-    if (!archive.ChangeDirectory(name)) continue;
-    const size_t above = prefix.size();
-    prefix += name + u"/";
-    folders.push_back(ListCurrentFolder(archive, above));
-  }
+  archive.MemberPaths(*members);
   return true;
 }
 
 }  // namespace
 
-bool ListArchiveMembers(const std::u16string& path, const BookOptions& options, std::vector<std::u16string>* members) {
+bool ListArchiveMembers(const std::u16string& path, const BookOptions& options, std::vector<std::u16string>* members,
+                        std::u16string* reason) {
+  if (reason) reason->clear();
   if (path == u"NUL") return false;
   try {
     return ListMembers(path, options.zipNameCodePage, members);
+  } catch (const std::bad_alloc&) {
+    // The archive is too big to hold, not some other kind of file: read as text it would look
+    // like a book.
+    members->clear();
+    if (reason) *reason = kOutOfMemory;
+    return true;
   } catch (...) {
-    // A failed read or exhausted memory: not an archive to list; opening it fails the same way.
+    // A failed read: not an archive to list; opening it fails the same way.
     members->clear();
     return false;
   }
@@ -120,12 +103,12 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& op
       if (file->Open(path)) {
         if (file->Length() > kLongestStream) {
           // Shown cut short, the book would look whole; it is refused instead.
-          report->reason = u"larger than 4 GiB";
+          report->reason = kLongerThanAStream;
           return nullptr;
         }
         source = FileSource(std::move(file), options, &report->messages);
       } else {
-        source = OpenArchiveMember(path, options);
+        source = OpenArchiveMember(path, options, &report->reason);
       }
     }
     if (!source) return nullptr;
@@ -135,10 +118,13 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& op
     return book;
   } catch (const StreamTooLong&) {
     // Text a UTF-16 file decodes to that no stream can hold, refused as a file that long is.
-    report->reason = u"larger than 4 GiB";
+    report->reason = kLongerThanAStream;
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    report->reason = kOutOfMemory;
     return nullptr;
   } catch (...) {
-    // A failed read or exhausted memory while the book is built: the book does not open.
+    // A failed read while the book is built: the book does not open.
     return nullptr;
   }
 }

@@ -17,10 +17,18 @@ namespace {
 constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr uint32_t kLocalHeaderSize = 30;
 constexpr uint32_t kCentralHeaderSize = 46;
 constexpr uint32_t kEndRecordSize = 22;
+constexpr uint32_t kZip64EndRecordSize = 56;
+constexpr uint32_t kZip64LocatorSize = 20;
 constexpr uint32_t kLongestComment = 0xFFFF;
+
+// A 32-bit size or offset of this value is given in full by the ZIP64 extra field.
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
+constexpr uint16_t kZip64ExtraId = 0x0001;
 
 constexpr uint16_t kEncrypted = 0x0001;
 constexpr uint16_t kSizesFollowData = 0x0008;
@@ -44,11 +52,39 @@ uint32_t Le32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
+uint64_t Le64(const uint8_t* p) { return Le32(p) | static_cast<uint64_t>(Le32(p + 4)) << 32; }
+
+// Gives the fields that hold kZip64Marker their 64-bit values from the ZIP64 extra field, which
+// lists them in the order given. A central header lists only the fields that overflowed; a
+// local header always lists both sizes.
+void ReadZip64Fields(const uint8_t* extra, uint32_t length, uint64_t* const* fields, int count, bool local) {
+  for (uint32_t at = 0; at + 4 <= length;) {
+    const uint16_t id = Le16(extra + at);
+    const uint32_t size = std::min<uint32_t>(Le16(extra + at + 2), length - at - 4);
+    const uint8_t* data = extra + at + 4;
+    at += 4 + size;
+    if (id != kZip64ExtraId) continue;
+    const bool all = local && size >= 8u * count;
+    uint32_t taken = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!all && *fields[i] != kZip64Marker) continue;
+      if (taken + 8 > size) break;
+      if (*fields[i] == kZip64Marker) *fields[i] = Le64(data + taken);
+      taken += 8;
+    }
+    return;
+  }
+}
+
 // Member names stay undecoded until the whole list is read: each byte is widened to one unit.
 std::u16string Widen(const char* bytes, size_t n) {
   std::u16string text(n, u'\0');
   for (size_t i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(bytes[i]);
   return text;
+}
+
+bool IsAscii(const uint8_t* bytes, uint32_t n) {
+  return std::all_of(bytes, bytes + n, [](uint8_t b) { return b < 0x80; });
 }
 
 int HostNameCodePage(uint8_t hostSystem) {
@@ -66,22 +102,31 @@ ZipArchive::ZipArchive(std::unique_ptr<File> f, int32_t nameCodePage)
   currentDirectory = root.get();
 }
 
-ZipArchive::~ZipArchive() { DestroyTree(std::move(root)); }
+ZipArchive::~ZipArchive() = default;
 
-// Archives may nest directories thousands deep; the tree is taken apart without recursion.
-void ZipArchive::DestroyTree(std::unique_ptr<Node> node) {
-  std::vector<std::unique_ptr<Node>> pending;
-  if (node) pending.push_back(std::move(node));
-  while (!pending.empty()) {
-    std::unique_ptr<Node> n = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : n->children) pending.push_back(std::move(child.second));
-    n->children.clear();
+// Archives may nest directories thousands deep, and the tree may be let go of because memory ran
+// out: the descendants are taken apart leaf by leaf, without recursion and without allocating.
+ZipArchive::Node::~Node() {
+  Node* node = this;
+  for (;;) {
+    if (!node->children.empty()) {
+      auto first = node->children.begin();
+      Node* child = first->second.release();
+      node->children.erase(first);
+      if (child) {
+        child->parent = node;
+        node = child;
+      }
+      continue;
+    }
+    if (node == this) return;
+    Node* up = node->parent;
+    delete node;  // childless by now
+    node = up;
   }
 }
 
 bool ZipArchive::ReadDirectory() {
-  DestroyTree(std::move(root));
   root.reset(new Node);
   root->isDirectory = true;
   currentDirectory = root.get();
@@ -96,8 +141,12 @@ bool ZipArchive::ReadDirectory() {
   for (;;) {
     file->Seek(static_cast<int64_t>(offset));
     uint8_t h[kLocalHeaderSize];
-    if (file->Read(h, sizeof h) < sizeof h) return false;
+    const uint32_t got = file->Read(h, sizeof h);
+    if (got < 4) return false;
     const uint32_t signature = Le32(h);
+    // An archive of no members is its end record alone.
+    if (offset == 0 && (signature == kEndSignature || signature == kZip64EndSignature)) return IsEmptyArchive();
+    if (got < sizeof h) return false;
     if (signature == kCentralSignature) {
       DecodeNames(h[5]);  // the high byte of "version made by"
       return true;
@@ -105,13 +154,21 @@ bool ZipArchive::ReadDirectory() {
     if (signature != kLocalSignature) return false;
     const uint16_t flags = Le16(h + 6);
     const uint16_t method = Le16(h + 8);
-    uint32_t compressedSize = Le32(h + 18);
-    uint32_t uncompressedSize = Le32(h + 22);
+    uint64_t compressedSize = Le32(h + 18);
+    uint64_t uncompressedSize = Le32(h + 22);
     const uint16_t nameLength = Le16(h + 26);
     const uint16_t extraLength = Le16(h + 28);
     if (nameLength == 0) return false;
     const uint64_t dataOffset = offset + kLocalHeaderSize + nameLength + extraLength;
-    uint64_t next = dataOffset + compressedSize;
+    if (dataOffset > fileLength) return false;
+    if (!(flags & kSizesFollowData) && (compressedSize == kZip64Marker || uncompressedSize == kZip64Marker)) {
+      std::vector<uint8_t> extra(extraLength);
+      file->Seek(static_cast<int64_t>(offset + kLocalHeaderSize + nameLength));
+      if (file->Read(extra.data(), extraLength) < extraLength) return false;
+      // A local header's ZIP64 field holds both sizes, whichever of them overflowed.
+      uint64_t* sizes[] = {&uncompressedSize, &compressedSize};
+      ReadZip64Fields(extra.data(), extraLength, sizes, 2, true);
+    }
     if (flags & kSizesFollowData) {
       // The local sizes are zero and a descriptor of 12 to 24 bytes follows the data:
       // the central directory knows the sizes and where the next member starts.
@@ -121,12 +178,15 @@ bool ZipArchive::ReadDirectory() {
       if (found == central_.end() || found->localOffset != offset) return false;
       compressedSize = found->compressedSize;
       uncompressedSize = found->uncompressedSize;
+    }
+    if (compressedSize > fileLength - dataOffset) return false;
+    uint64_t next = dataOffset + compressedSize;
+    if (flags & kSizesFollowData) {
       auto after = std::upper_bound(central_.begin(), central_.end(), offset,
                                     [](uint64_t o, const CentralEntry& e) { return o < e.localOffset; });
       next = after != central_.end() ? after->localOffset : centralOffset_;
       if (next < dataOffset + compressedSize) return false;
     }
-    if (dataOffset + compressedSize > fileLength) return false;
 
     if ((method != kStored && method != kDeflated) || (flags & kEncrypted)) {
       offset = next;  // left out of the list; the rest of the archive still works
@@ -138,7 +198,8 @@ bool ZipArchive::ReadDirectory() {
     if (name.back() != '/') {
       // A stored member is as long as the bytes it occupies, whatever its header claims.
       const bool stored = method == kStored;
-      if (!FileMember(name, (flags & kUtf8Name) != 0, dataOffset, stored ? -1 : int64_t{compressedSize},
+      if (!FileMember(name, (flags & kUtf8Name) != 0, dataOffset,
+                      stored ? -1 : static_cast<int64_t>(compressedSize),
                       stored ? std::min(compressedSize, uncompressedSize) : uncompressedSize))
         return false;
     }
@@ -147,8 +208,16 @@ bool ZipArchive::ReadDirectory() {
   }
 }
 
+bool ZipArchive::IsEmptyArchive() {
+  uint8_t record[kZip64EndRecordSize];
+  file->Seek(0);
+  const uint32_t got = file->Read(record, sizeof record);
+  if (Le32(record) == kEndSignature) return got >= kEndRecordSize && Le16(record + 10) == 0;
+  return got == sizeof record && Le64(record + 32) == 0;
+}
+
 bool ZipArchive::FileMember(const std::string& name, bool utf8, uint64_t dataOffset, int64_t compressedSize,
-                            uint32_t uncompressedSize) {
+                            uint64_t uncompressedSize) {
   std::vector<std::u16string> components;
   for (size_t from = 0; from < name.size();) {
     size_t slash = name.find('/', from);
@@ -164,27 +233,29 @@ bool ZipArchive::FileMember(const std::string& name, bool utf8, uint64_t dataOff
     from = slash + 1;
   }
   if (components.empty()) return false;
+  // A node joins the tree only once it is made, so running out of memory leaves no empty slot.
   Node* directory = root.get();
   for (size_t i = 0; i + 1 < components.size(); ++i) {
-    auto& slot = directory->children[components[i]];
-    if (!slot) {
-      slot.reset(new Node);
-      slot->parent = directory;
-      slot->isDirectory = true;
-    } else if (!slot->isDirectory) {
+    auto found = directory->children.find(components[i]);
+    if (found == directory->children.end()) {
+      auto node = std::make_unique<Node>();
+      node->parent = directory;
+      node->isDirectory = true;
+      found = directory->children.emplace(components[i], std::move(node)).first;
+    } else if (!found->second->isDirectory) {
       return false;
     }
-    slot->utf8Name = slot->utf8Name || utf8;
-    directory = slot.get();
+    found->second->utf8Name = found->second->utf8Name || utf8;
+    directory = found->second.get();
   }
-  auto& slot = directory->children[components.back()];
-  if (slot) return false;
-  slot.reset(new Node);
-  slot->parent = directory;
-  slot->utf8Name = utf8;
-  slot->dataOffset = dataOffset;
-  slot->compressedSize = compressedSize;
-  slot->uncompressedSize = uncompressedSize;
+  if (directory->children.count(components.back())) return false;
+  auto node = std::make_unique<Node>();
+  node->parent = directory;
+  node->utf8Name = utf8;
+  node->dataOffset = dataOffset;
+  node->compressedSize = compressedSize;
+  node->uncompressedSize = uncompressedSize;
+  directory->children.emplace(components.back(), std::move(node));
   return true;
 }
 
@@ -211,18 +282,49 @@ bool ZipArchive::LoadCentralDirectory() {
   if (end < 0) return false;
   const uint8_t* record = &tail[end];
   const uint64_t endOffset = tailStart + end;
-  const uint64_t size = Le32(record + 12);
-  const uint64_t start = Le32(record + 16);
-  if (start + size > endOffset) return false;
+  uint64_t size = Le32(record + 12);
+  uint64_t start = Le32(record + 16);
+  uint64_t limit = endOffset;
+  if (endOffset >= kZip64LocatorSize + kZip64EndRecordSize) {
+    // A ZIP64 archive says where its directory is in a record of its own, found through the
+    // locator just before the end record.
+    uint8_t locator[kZip64LocatorSize];
+    file->Seek(static_cast<int64_t>(endOffset - kZip64LocatorSize));
+    if (file->Read(locator, sizeof locator) == sizeof locator && Le32(locator) == kZip64LocatorSignature) {
+      const uint64_t at = Le64(locator + 8);
+      uint8_t zip64[kZip64EndRecordSize];
+      if (at <= endOffset - kZip64LocatorSize - kZip64EndRecordSize) {
+        file->Seek(static_cast<int64_t>(at));
+        if (file->Read(zip64, sizeof zip64) == sizeof zip64 && Le32(zip64) == kZip64EndSignature) {
+          size = Le64(zip64 + 40);
+          start = Le64(zip64 + 48);
+          limit = at;
+        }
+      }
+    }
+  }
+  if (start > limit || size > limit - start) return false;
   centralOffset_ = start;
 
   std::vector<CentralEntry> entries;
+  std::vector<uint8_t> extra;
   for (uint64_t at = start; at + kCentralHeaderSize <= start + size;) {
     uint8_t h[kCentralHeaderSize];
     file->Seek(static_cast<int64_t>(at));
     if (file->Read(h, sizeof h) < sizeof h || Le32(h) != kCentralSignature) break;
-    entries.push_back(CentralEntry{Le32(h + 42), Le32(h + 20), Le32(h + 24)});
-    at += kCentralHeaderSize + Le16(h + 28) + Le16(h + 30) + Le16(h + 32);
+    CentralEntry entry{Le32(h + 42), Le32(h + 20), Le32(h + 24)};
+    const uint16_t nameLength = Le16(h + 28);
+    const uint16_t extraLength = Le16(h + 30);
+    if (entry.localOffset == kZip64Marker || entry.compressedSize == kZip64Marker ||
+        entry.uncompressedSize == kZip64Marker) {
+      extra.resize(extraLength);
+      file->Seek(static_cast<int64_t>(at + kCentralHeaderSize + nameLength));
+      if (file->Read(extra.data(), extraLength) < extraLength) break;
+      uint64_t* fields[] = {&entry.uncompressedSize, &entry.compressedSize, &entry.localOffset};
+      ReadZip64Fields(extra.data(), extraLength, fields, 3, false);
+    }
+    entries.push_back(entry);
+    at += kCentralHeaderSize + nameLength + extraLength + Le16(h + 32);
   }
   std::sort(entries.begin(), entries.end(),
             [](const CentralEntry& a, const CentralEntry& b) { return a.localOffset < b.localOffset; });
@@ -246,23 +348,24 @@ void ZipArchive::DecodeNames(uint8_t hostSystem) {
       const std::u16string& key = child.first;
       std::string bytes(key.size(), '\0');
       for (size_t i = 0; i < key.size(); ++i) bytes[i] = static_cast<char>(key[i]);
+      const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+      const uint32_t n = static_cast<uint32_t>(bytes.size());
       // Info-ZIP on Linux and many other tools write UTF-8 names without the flag; a name in
-      // a single-byte code page is rarely well-formed UTF-8 with multi-byte letters in it.
-      const bool utf8 = child.second->utf8Name ||
-                        (chosen < 0 && IsMultiByteUtf8(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                       static_cast<uint32_t>(bytes.size())));
+      // a single-byte code page is rarely well-formed UTF-8 with multi-byte letters in it. A
+      // name flagged as UTF-8 that is not (an overlong "/", a lone lead byte) is read as the
+      // names without the flag are.
+      const bool multiByte = IsMultiByteUtf8(b, n);
+      const bool utf8 = child.second->utf8Name ? multiByte || IsAscii(b, n) : chosen < 0 && multiByte;
       const int use = utf8 && utf8Page >= 0 ? utf8Page : page;
       std::u16string text = key;
       if (use >= 0) {
-        SharedArray<char16_t> units =
-            DecodeToText(use, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+        SharedArray<char16_t> units = DecodeToText(use, b, n);
         text.assign(units.Data() ? units.Data() : u"", units.Count());
-        // Broken bytes decode to nothing: a name left empty, "." or ".." could not be entered.
-        if (text.empty() || text == u"." || text == u"..") text = key;
+        // A name must stay one name: left empty, ".", ".." or holding a "/", it would be
+        // listed but lead somewhere else when entered.
+        if (text.empty() || text == u"." || text == u".." || text.find(u'/') != std::u16string::npos) text = key;
       }
-      auto& slot = decoded[text];
-      DestroyTree(std::move(slot));  // two names that decode alike: the later one stays
-      slot = std::move(child.second);
+      decoded[text] = std::move(child.second);  // two names that decode alike: the later one stays
     }
     directory->children = std::move(decoded);
     for (auto& child : directory->children)
@@ -296,8 +399,45 @@ std::unique_ptr<ZipMemberStream> ZipArchive::OpenMember(const std::u16string& na
   auto found = currentDirectory->children.find(name);
   if (found == currentDirectory->children.end() || found->second->isDirectory) return nullptr;
   const Node& member = *found->second;
+  // Shown cut short, the member would look whole.
+  if (member.uncompressedSize > kLongestStream) return nullptr;
   return std::unique_ptr<ZipMemberStream>(new ZipMemberStream(file, member.dataOffset, member.compressedSize,
                                                               member.uncompressedSize, blockSize));
+}
+
+bool ZipArchive::MemberSize(const std::u16string& name, uint64_t& size) const {
+  auto found = currentDirectory->children.find(name);
+  if (found == currentDirectory->children.end() || found->second->isDirectory) return false;
+  size = found->second->uncompressedSize;
+  return true;
+}
+
+void ZipArchive::MemberPaths(std::vector<std::u16string>& paths) const {
+  // The walk follows the tree's own links rather than names, so each directory is entered
+  // once whatever it is called; and without recursion, as directories nest thousands deep.
+  struct Step {
+    const Node* directory;
+    std::map<std::u16string, std::unique_ptr<Node>>::const_iterator next;
+    size_t prefixLength;  // of the path of the directory above
+  };
+  std::u16string prefix;
+  std::vector<Step> steps{{root.get(), root->children.begin(), 0}};
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    if (step.next == step.directory->children.end()) {
+      prefix.resize(step.prefixLength);
+      steps.pop_back();
+      continue;
+    }
+    const auto& [name, node] = *step.next++;
+    if (!node->isDirectory) {
+      paths.push_back(prefix + name);
+      continue;
+    }
+    const size_t above = prefix.size();
+    prefix += name + u'/';
+    steps.push_back({node.get(), node->children.begin(), above});
+  }
 }
 
 void ZipArchive::StartListing() {

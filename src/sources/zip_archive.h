@@ -80,8 +80,15 @@ class ZipArchive {
   // failure the current directory stays; on success a listing in progress ends.
   bool ChangeDirectory(const std::u16string& path);
   // The stream of the member of that name in the current directory, reading blocks of
-  // `blockSize`; null when there is no such member.
+  // `blockSize`; null when there is no such member, or when it is longer than a stream can
+  // deliver (MemberSize tells which).
   std::unique_ptr<ZipMemberStream> OpenMember(const std::u16string& name, uint32_t blockSize) const;
+  // The unpacked size of the member of that name in the current directory; false when there is
+  // no such member.
+  bool MemberSize(const std::u16string& name, uint64_t& size) const;
+  // Every member of the archive as its path from the root ("novels/book.txt"), by name within
+  // each directory.
+  void MemberPaths(std::vector<std::u16string>& paths) const;
 
   // The children of the current directory, in the order of the tree (not sorted for show).
   void StartListing();
@@ -91,26 +98,30 @@ class ZipArchive {
 
  private:
   struct Node {
+    Node() = default;
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
     Node* parent = nullptr;
     bool isDirectory = false;
     bool utf8Name = false;  // some member filed under this name said its name is UTF-8
     std::map<std::u16string, std::unique_ptr<Node>> children;
     uint64_t dataOffset = 0;
     int64_t compressedSize = -1;  // -1 for a stored member
-    uint32_t uncompressedSize = 0;
+    uint64_t uncompressedSize = 0;
   };
 
   // What the central directory says of a member that keeps its sizes after its data.
   struct CentralEntry {
     uint64_t localOffset;
-    uint32_t compressedSize;
-    uint32_t uncompressedSize;
+    uint64_t compressedSize;
+    uint64_t uncompressedSize;
   };
 
-  static void DestroyTree(std::unique_ptr<Node> node);
+  bool IsEmptyArchive();
   bool LoadCentralDirectory();
   bool FileMember(const std::string& name, bool utf8, uint64_t dataOffset, int64_t compressedSize,
-                  uint32_t uncompressedSize);
+                  uint64_t uncompressedSize);
   void DecodeNames(uint8_t hostSystem);
 
   std::shared_ptr<File> file;

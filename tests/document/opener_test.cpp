@@ -1,7 +1,12 @@
 #include "document/opener.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include <random>
 #include <string>
@@ -26,6 +31,12 @@ using namespace korvo::testing;
 std::u16string FirstParagraph(const Book& book) {
   Paragraph p = book.GetParagraph(0, 0);
   return std::u16string(p.text.Data(), p.length);
+}
+
+ZipMemberOptions With(void (*change)(ZipMemberOptions&)) {
+  ZipMemberOptions o;
+  change(o);
+  return o;
 }
 
 std::u16string Compression(const Book& book) {
@@ -181,6 +192,69 @@ TEST(Opener, AFileOf4GiBOrMoreIsRefusedWithItsReason) {
   EXPECT_EQ(CantOpenMessage(u"/books/missing.txt", report.reason), u"Can't open file '/books/missing.txt'");
 }
 
+// ZIP64 archives past 4 GiB, sparse: a member of 4 GiB of zeros, never written, and a text
+// whose header lies beyond it, its sizes in the headers or in a descriptor after the data.
+TEST(Opener, ArchivesPast4GiBOpenTheirMembersAndRefuseMembersOf4GiB) {
+  TempDir dir;
+  for (bool descriptor : {false, true}) {
+    SCOPED_TRACE(descriptor ? "sizes after the data" : "sizes in the headers");
+    ZipWriter zip;
+    zip.AddZeros("zeros.bin", uint64_t{1} << 32);
+    ZipMemberOptions o;
+    o.zip64 = true;
+    o.dataDescriptor = descriptor;
+    zip.Add("shelf/after.txt", "Text past 4 GiB\nsecond line\n", o);
+    const std::string archive = dir.Path() + (descriptor ? "/descriptor.zip" : "/plain.zip");
+    zip.WriteSparse(archive, true);
+
+    std::vector<std::u16string> members;
+    EXPECT_TRUE(ListArchiveMembers(FromUtf8(archive), BookOptions(), &members));
+    EXPECT_EQ(members, (std::vector<std::u16string>{u"shelf/after.txt", u"zeros.bin"}));
+    OpenReport report;
+    std::unique_ptr<Book> book = OpenBook(FromUtf8(archive + "/shelf/after.txt"), BookOptions(), &report);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(FirstParagraph(*book), u"Text past 4 GiB");
+    EXPECT_FALSE(OpenBook(FromUtf8(archive + "/zeros.bin"), BookOptions(), &report));
+    EXPECT_EQ(report.reason, u"larger than 4 GiB");
+    ::unlink(archive.c_str());
+  }
+}
+
+// Lists the archive and opens one of its members with room for little more than the program
+// already takes; 0 when both fail for want of memory and say so.
+int ListAndOpenInLittleMemory(const std::u16string& archive, const std::u16string& member) {
+  std::ifstream status("/proc/self/status");
+  uint64_t used = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+  const rlimit limit{used + (128u << 20), used + (128u << 20)};
+  if (used == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  std::vector<std::u16string> members;
+  std::u16string listed;
+  const bool isArchive = ListArchiveMembers(archive, BookOptions(), &members, &listed);
+  OpenReport report;
+  const bool opened = OpenBook(archive + u"/" + member, BookOptions(), &report) != nullptr;
+  std::fprintf(stderr, "archive %d, %zu members, reason '%s'; member opened %d, reason '%s'\n", isArchive,
+               members.size(), ToUtf8(listed).c_str(), opened, ToUtf8(report.reason).c_str());
+  const bool failed = isArchive && members.empty() && listed == u"out of memory";
+  return failed && !opened && report.reason == u"out of memory" ? 0 : 1;
+}
+
+// Memory that runs out while an archive is read fails it with the reason; the archive is never
+// read as a book of another kind (its bytes shown as a text). The bomb: every member's path is
+// a chain of 32767 folders of its own, some two hundred bytes of tree for each archive byte.
+TEST(Opener, ExhaustedMemoryIsAFailureWithItsReason) {
+  TempDir dir;
+  std::string chain;
+  while (chain.size() < 65530) chain += "d/";
+  ZipWriter zip;
+  for (int i = 0; i < 64; ++i) zip.AddStored(std::to_string(i) + chain + "x", "");
+  const std::u16string bomb = dir.WriteFile16("bomb.zip", zip.Finish());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ListAndOpenInLittleMemory(bomb, u"0" + FromUtf8(chain) + u"x")),
+              ::testing::ExitedWithCode(0), "");
+}
+
 // What the program passes in reaches every kind of source and document: the block the streams
 // read, the code page of ZIP names, how pictures are decoded, and where records and progress
 // come from.
@@ -259,6 +333,10 @@ TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
   several.AddStored("x/../up.txt", "H\n");  // filed where its path leads: "up.txt"
   ZipWriter folders;
   folders.AddDirectory("empty");
+  ZipWriter overlong;  // "/" spelt in two bytes, in a name flagged as UTF-8
+  overlong.Add("\xC0\xAF/c.txt", "C\n", With([](ZipMemberOptions& o) { o.utf8Name = true; }));
+  ZipWriter zip64;
+  zip64.Add("-", "streamed text\n", With([](ZipMemberOptions& o) { o.zip64 = true; }));
   const std::string archive = dir.WriteFile("several.zip", several.Finish());
   dir.WriteFile("folder/inside.txt", "x");
 
@@ -270,6 +348,9 @@ TEST(Opener, ListsTheMembersOfAnArchiveNamedByItsOwnPath) {
       {dir.WriteFile("one.zip", one.Finish()), true, {u"novels/only.txt"}},
       {archive, true, {u"a.txt", u"b.txt", u"shelf/deep/c.txt", u"up.txt"}},
       {dir.WriteFile("folders.zip", folders.Finish()), true, {}},
+      {dir.WriteFile("empty.zip", ZipWriter().Finish()), true, {}},  // only the end record
+      {dir.WriteFile("overlong.zip", overlong.Finish()), true, {u"└п/c.txt"}},
+      {dir.WriteFile("zip64.zip", zip64.Finish()), true, {u"-"}},
       {dir.WriteFile("named.epub", one.Finish()), true, {u"novels/only.txt"}},  // by its bytes, not its name
       {archive + "/a.txt", false, {}},  // a path through an archive is a book
       {dir.WriteFile("plain.zip", "PK but no archive\n"), false, {}},

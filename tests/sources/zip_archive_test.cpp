@@ -4,7 +4,9 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "sources/stream_fixture.h"
 #include "support/zip_writer.h"
@@ -14,6 +16,7 @@ namespace korvo {
 namespace {
 
 using testing::MixedText;
+using testing::RawDeflate;
 using testing::ZipMemberOptions;
 using testing::ZipWriter;
 
@@ -52,6 +55,12 @@ ZipMemberOptions With(void (*change)(ZipMemberOptions&)) {
   ZipMemberOptions o;
   change(o);
   return o;
+}
+
+std::string Hex(const char* digits) {
+  std::string bytes;
+  for (const char* p = digits; p[0] && p[1]; p += 2) bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  return bytes;
 }
 
 void Put32(std::string& bytes, size_t at, uint32_t v) {
@@ -100,6 +109,15 @@ TEST_F(ZipArchiveTest, DirectoryIsReadOrTheArchiveRefused) {
   std::mt19937 random(3);
   std::string noise(4000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
+  std::string endCountingMembers = ZipWriter().Finish();
+  endCountingMembers[8] = endCountingMembers[10] = 1;
+  auto zip64Lying = [&](size_t field) {  // 0: the unpacked size, 1: the packed size
+    ZipWriter w;
+    w.Add("a.txt", text, With([](ZipMemberOptions& o) { o.zip64 = true; }));
+    for (size_t i = 0; i < 8; ++i) w.Body()[30 + 5 + 4 + 8 * field + i] = '\xFF';
+    w.Body()[30 + 5 + 4 + 8 * field + 7] = '\x7F';
+    return w.Finish();
+  };
 
   struct Case {
     const char* name;
@@ -120,7 +138,12 @@ TEST_F(ZipArchiveTest, DirectoryIsReadOrTheArchiveRefused) {
       {"directories nested 32766 deep", deep.Finish(), true},
       {"something before the first header", "MZ" + simple().Finish(), false},
       {"empty file", "", false},
-      {"only an end record", ZipWriter().Finish(), false},
+      {"only an end record: an archive of no members", ZipWriter().Finish(), true},
+      {"only an end record and a comment", ZipWriter().Finish("made by hand"), true},
+      {"only the ZIP64 end records", ZipWriter().Finish("", true), true},
+      {"only an end record that counts members", endCountingMembers, false},
+      {"a lying ZIP64 unpacked size", zip64Lying(0), true},
+      {"a ZIP64 packed size past the end of the file", zip64Lying(1), false},
       {"cut inside a header", simple().Finish().substr(0, 20), false},
       {"cut inside a name", simple().Finish().substr(0, 32), false},
       {"cut inside the data", simple().Finish().substr(0, 200), false},
@@ -293,19 +316,55 @@ TEST_F(ZipArchiveTest, DotsInMemberPathsMeanWhatTheyMeanInAnyPath) {
   EXPECT_EQ(Member(w.Finish(), u"book.txt"), "book");
 }
 
-TEST_F(ZipArchiveTest, NamesThatDecodeToNoNameKeepTheirBytes) {
-  // A UTF-8 name whose only bytes are broken decodes to nothing, or to "..": such a folder
-  // could be listed but not entered, so its name is its bytes as they are.
-  ZipMemberOptions utf8 = With([](ZipMemberOptions& o) { o.utf8Name = true; });
-  ZipWriter w;
-  w.Add("\xD0/x.txt", "x", utf8);
-  w.Add("\xD0../y.txt", "y", utf8);
-  w.Add("\xD0\x9F.txt", "z", utf8);
-  auto archive = Archive(w.Finish());
-  ASSERT_TRUE(archive);
-  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"\u00D0/", "\u00D0../", "\u041F.txt:1"}));
-  EXPECT_EQ(Member(w.Finish(), u"\u00D0/x.txt"), "x");
-  EXPECT_EQ(Member(w.Finish(), u"\u00D0../y.txt"), "y");
+// A folder's name must lead back to that folder: one that reads as "/", "." or ".." would send
+// whoever enters it to the root or above, and a listing of the whole archive round for ever.
+TEST_F(ZipArchiveTest, EveryNameIsOneNameThatLeadsToItsOwnFolder) {
+  struct Case {
+    const char* name;
+    std::string folder;  // the bytes of the folder's name
+    bool utf8Flag;
+    const char16_t* codePage;  // empty: the archive decides
+    std::u16string shown;
+  } cases[] = {
+      // Flagged as UTF-8 but not UTF-8: read as names without the flag are, here as CP866.
+      {"overlong \"/\"", "\xC0\xAF", true, u"", u"└п"},
+      {"overlong \"/\" in three bytes", "\xE0\x80\xAF", true, u"", u"рАп"},
+      {"overlong \"/\" in four bytes", "\xF0\x80\x80\xAF", true, u"", u"ЁААп"},
+      {"overlong \".\"", "\xC0\xAE", true, u"", u"└о"},
+      {"overlong \"..\"", "\xC0\xAE\xC0\xAE", true, u"", u"└о└о"},
+      {"a surrogate", "\xED\xA0\x80", true, u"", u"эаА"},
+      {"a lone lead byte", "\xD0", true, u"", u"╨"},
+      {"a lone lead byte before \"..\"", "\xD0..", true, u"", u"╨.."},
+      {"well-formed UTF-8", "\xD0\x9F", true, u"", u"П"},
+      // A code page that can spell "/" and "." with other bytes: such a name keeps its bytes.
+      {"UTF-7 \"/\"", "+AC8-", false, u"UTF-7", u"+AC8-"},
+      {"UTF-7 \"/\" inside a name", "a+AC8-b", false, u"UTF-7", u"a+AC8-b"},
+      {"UTF-7 \"..\"", "+AC4ALg-", false, u"UTF-7", u"+AC4ALg-"},
+      {"UTF-7 letters", "+BB8-", false, u"UTF-7", u"П"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t page = *c.codePage ? FindCodePageByName(c.codePage) : kZipNamesByHost;
+    ASSERT_TRUE(!*c.codePage || page >= 0);
+    ZipWriter w;
+    ZipMemberOptions o;
+    o.method = 0;
+    o.utf8Name = c.utf8Flag;
+    w.Add(c.folder + "/c.txt", "inside", o);
+    w.AddStored("top.txt", "top");
+    auto archive = Archive(w.Finish(), page);
+    ASSERT_TRUE(archive);
+    std::vector<std::string> root = Listing(*archive), expected{ToUtf8(c.shown) + "/", "top.txt:3"};
+    std::sort(root.begin(), root.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(root, expected);
+    ASSERT_TRUE(archive->ChangeDirectory(c.shown));
+    EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"c.txt:6"}));
+    std::vector<std::u16string> paths;
+    archive->MemberPaths(paths);
+    EXPECT_EQ(std::set<std::u16string>(paths.begin(), paths.end()),
+              (std::set<std::u16string>{c.shown + u"/c.txt", u"top.txt"}));
+  }
 }
 
 TEST_F(ZipArchiveTest, ChangingDirectoryEndsTheListing) {
@@ -400,6 +459,76 @@ TEST_F(ZipArchiveTest, NamesThatDecodeAlikeLeaveTheLaterOne) {
   ASSERT_TRUE(archive);
   EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"Книга:5"}));
   EXPECT_EQ(Member(zip, u"Книга"), "utf-8");
+}
+
+// Info-ZIP writes ZIP64 fields whenever it cannot know the size in advance (reading a pipe), and
+// every archive with a member or an offset past 4 GiB needs them.
+TEST_F(ZipArchiveTest, Zip64ArchivesReadAsAnyOther) {
+  const std::string text = MixedText(30000, 14);
+  auto archive = [&](bool zip64Members, bool descriptors, bool zip64End) {
+    ZipWriter w;
+    ZipMemberOptions o;
+    o.zip64 = zip64Members;
+    o.dataDescriptor = descriptors;
+    w.Add("a.txt", text, o);
+    o.method = 0;
+    w.Add("dir/b.txt", "stored text", o);
+    return w.Finish("", zip64End);
+  };
+  // Info-ZIP's own: `printf 'streamed text\n' | zip -q s.zip -` gives the sizes only in the local
+  // ZIP64 field; `printf 'piped text\n' | zip -q - - | cat` a descriptor of 64-bit sizes.
+  const std::string toFile = Hex(
+      "504b03042d00000000002ca6235ec23b9356ffffffffffffffff010014002d010010000e000000000000000e000000000000"
+      "0073747265616d656420746578740a504b01021e032d00000000002ca6235ec23b93560e0000000e00000001000000000000"
+      "00010000008011000000002d504b06062c000000000000001e032d0000000000000000000100000000000000010000000000"
+      "00002f000000000000004100000000000000504b060700000000700000000000000001000000504b05060000000001000100"
+      "2f000000410000000000");
+  const std::string toPipe = Hex(
+      "504b03042d0008000800a2a6235e00000000ffffffffffffffff010014002d01001000000000000000000000000000000000"
+      "002bc82c484d512849ad28e10200504b070855e164590d000000000000000b00000000000000504b01021e032d0008000800"
+      "a2a6235e55e164590d0000000b0000000100000000000000010000008011000000002d504b050600000000010001002f0000"
+      "00580000000000");
+  struct Case {
+    const char* name;
+    std::string zip;
+    std::vector<std::pair<std::u16string, std::string>> members;
+  } cases[] = {
+      {"ZIP64 fields in the headers", archive(true, false, false), {{u"a.txt", text}, {u"dir/b.txt", "stored text"}}},
+      {"ZIP64 fields and descriptors", archive(true, true, false), {{u"a.txt", text}, {u"dir/b.txt", "stored text"}}},
+      {"descriptors and the ZIP64 end records", archive(false, true, true),
+       {{u"a.txt", text}, {u"dir/b.txt", "stored text"}}},
+      {"all of them", archive(true, true, true), {{u"a.txt", text}, {u"dir/b.txt", "stored text"}}},
+      {"zip writing a file from a pipe", toFile, {{u"-", "streamed text\n"}}},
+      {"zip writing to a pipe", toPipe, {{u"-", "piped text\n"}}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [path, expected] : c.members) EXPECT_EQ(Member(c.zip, path), expected) << c.name;
+  }
+}
+
+TEST_F(ZipArchiveTest, AMemberOf4GiBOrMoreIsListedButNotOpened) {
+  const uint64_t k4GiB = uint64_t{1} << 32;
+  ZipWriter w;
+  for (uint64_t size : {k4GiB - 1, k4GiB, 5 * k4GiB / 4})
+    w.AddPrepacked(std::to_string(size), RawDeflate("x"), size, 0, With([](ZipMemberOptions& o) { o.zip64 = true; }));
+  auto archive = Archive(w.Finish());
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(Listing(*archive), (std::vector<std::string>{"4294967295:4294967295", "4294967296:4294967296",
+                                                         "5368709120:5368709120"}));
+  struct Case {
+    const char16_t* name;
+    bool opens;
+  } cases[] = {{u"4294967295", true}, {u"4294967296", false}, {u"5368709120", false}};
+  for (const Case& c : cases) {
+    uint64_t size = 0;
+    EXPECT_TRUE(archive->MemberSize(c.name, size));
+    EXPECT_EQ(std::to_string(size), ToUtf8(c.name));
+    auto member = archive->OpenMember(c.name, kBlock);
+    EXPECT_EQ(member != nullptr, c.opens) << ToUtf8(c.name);
+    if (member) {
+      EXPECT_EQ(member->Length(), 0xFFFFFFFFu);
+    }
+  }
 }
 
 TEST_F(ZipArchiveTest, LyingSizesGiveShortOrCutStreams) {
