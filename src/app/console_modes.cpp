@@ -220,7 +220,13 @@ void ReportErrorsOnTerminal() {
 
 std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
   std::vector<std::u16string> members;
-  if (ListArchiveMembers(*path, ReaderBookOptions(), &members)) {
+  std::u16string reason;
+  if (ListArchiveMembers(*path, ReaderBookOptions(), &members, &reason)) {
+    if (!reason.empty()) {
+      // The archive could not be listed whole (memory ran out): say so rather than "no member".
+      std::fprintf(stderr, "%s\n", TerminalName(CantOpenMessage(*path, reason)).c_str());
+      return nullptr;
+    }
     if (members.size() != 1) {
       const std::string archive = TerminalName(*path);
       if (members.empty()) {
@@ -234,7 +240,6 @@ std::unique_ptr<Book> OpenConsoleBook(std::u16string* path) {
     }
     *path += u"/" + members.front();
   }
-  std::u16string reason;
   std::unique_ptr<Book> book = OpenReaderBook(*path, &reason);
   if (!book) std::fprintf(stderr, "%s\n", TerminalName(CantOpenMessage(*path, reason)).c_str());
   return book;

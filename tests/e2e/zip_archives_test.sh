@@ -55,7 +55,7 @@ for mode in --info --dump; do
   status=$?
   [ "$status" -eq 1 ] || fail "bomb $mode: exit status $status"
   [ -z "$out" ] || fail "bomb $mode shown as a book: $(head -c 200 <<<"$out")"
-  [ -s "$work/err" ] || fail "bomb $mode: no message"
+  grep -qF "Can't open file '$work/bomb.zip': out of memory" "$work/err" || fail "bomb $mode said: $(head -c 300 "$work/err")"
 done
 
 if [ "$failures" -ne 0 ]; then
