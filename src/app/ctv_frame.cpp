@@ -454,11 +454,26 @@ void CTVFrame::OnHandOver(const std::u16string& commandLine) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  // "-d" asks for the dictionary look-up, which leaves the book and the title alone.
-  if (commandLine.empty() || commandLine == u"-d") return;
-  // Opened after the sender has been answered, as a posted message would be.
+  if (commandLine.empty()) return;
+  // Carried out after the sender has been answered, as a posted message would be.
+  if (commandLine == u"-d") {
+    QMetaObject::invokeMethod(this, [this] { StartDictionaryLookUp(); }, Qt::QueuedConnection);
+    return;
+  }
   QMetaObject::invokeMethod(
       this, [this, commandLine] { OpenBookFile(commandLine); }, Qt::QueuedConnection);
+}
+
+// The dictionary from its first line, as a start in dictionary mode shows it; the book and the
+// title stay, and Back leads from the dictionary to the page that was shown.
+void CTVFrame::StartDictionaryLookUp() {
+  if (!view_ || closing_) return;
+  Guarded("starting the dictionary look-up", [&] {
+    if (view_->Formatter() && view_->Formatter()->Top().part >= 0) view_->PushHistory();
+    view_->StartDictionaryMode();  // a dictionary that does not open has said why
+  });
+  UpdateToolbar();
+  widget_->update();
 }
 
 void CTVFrame::RebuildRecentFiles() {

@@ -425,6 +425,34 @@ TEST_F(ReaderAppTest, SecondStartHandsItsPathToTheFirstAndJunkOnTheSocketIsIgnor
   EXPECT_TRUE(shown_.empty());
 }
 
+TEST_F(ReaderAppTest, ASecondStartWithDashDStartsTheLookUpInTheRunningWindow) {
+  DictionaryEntries source(std::vector<std::pair<std::string, std::string>>{{"word", "A word."}});
+  std::string error;
+  const std::string dictionary = dir_.Path() + "/words.dic";
+  ASSERT_TRUE(CompileDictionary({&source}, dictionary, CompileOptions(), nullptr, nullptr, &error)) << error;
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"3?" + FromUtf8(dictionary)));
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  ReaderView* view = app_->Frame()->View();
+  view->GoTo(TextPosition(40, 0));
+
+  // What a second start sends for "-d": its length and the UTF-16 text.
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(app_->InstanceGuard()->SocketPath()));
+  ASSERT_TRUE(socket.waitForConnected(1000));
+  socket.write(QByteArray("\x04\0\0\0-\0d\0", 8));
+  socket.flush();
+  ASSERT_TRUE(RunUntil([&] { return view->Formatter()->Top().part == -1; }))
+      << "the dictionary's first line; the page is at " << view->Formatter()->Top().paragraph;
+  EXPECT_EQ(view->Formatter()->Top(), TextPosition(0, 0, -1));
+  EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: a.txt") << "the title stays";
+  EXPECT_EQ(view->CurrentBook()->Path(), FromUtf8(bookA_)) << "and so does the book";
+  EXPECT_TRUE(shown_.empty());
+
+  app_->Frame()->OnCommand(command::kBack);
+  EXPECT_EQ(view->Formatter()->Top(), TextPosition(40, 0)) << "Back leads to the page that was shown";
+}
+
 TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmptyBook) {
   const std::string archive = dir_.Path() + "/books.ZIP";
   choices_ = {FromUtf8(bookB_)};
