@@ -1,6 +1,7 @@
 #include "app/ctv_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
@@ -71,6 +72,10 @@ CTVFrame::CTVFrame(ReaderApp* app) : app_(app) {
   BuildMenus();
   BuildCommandBar();
   UpdateToolbar();
+  // Full screen gives the screen back while another program is in front (the reader's own
+  // dialogs over the frame do not count) and takes it again when the reader comes back.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { OnApplicationState(state == Qt::ApplicationActive); });
 }
 
 CTVFrame::~CTVFrame() {
@@ -358,6 +363,12 @@ void CTVFrame::ApplyFullScreen(bool on) {
     showNormal();
   }
   --fullScreenGuard_;
+}
+
+void CTVFrame::OnApplicationState(bool inFront) {
+  // Out of full screen the frame is left as the user has it (maximised, say).
+  if (closing_ || !fullScreen_) return;
+  ApplyFullScreen(inFront);
 }
 
 void CTVFrame::ShowDropDown(uint32_t id) {

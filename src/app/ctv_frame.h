@@ -71,6 +71,8 @@ class CTVFrame : public QMainWindow {
   bool OnFrameCommand(uint32_t id);
   bool OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked);
   void ApplyFullScreen(bool on);
+  // The reader has come to the front (any window of it active) or gone behind another program.
+  void OnApplicationState(bool inFront);
   void ShowDropDown(uint32_t id);
   void RunOpenDialog();
   void OpenRecentFile(uint32_t index);

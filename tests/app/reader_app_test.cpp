@@ -732,6 +732,32 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   EXPECT_TRUE(frame->CommandBar()->isVisible());
 }
 
+TEST_F(ReaderAppTest, FullScreenGivesWayWhileAnotherProgramIsInFront) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  // What the platform says as another program comes to the front and the reader comes back.
+  auto reader = [](bool inFront) {
+    emit qApp->applicationStateChanged(inFront ? Qt::ApplicationActive : Qt::ApplicationInactive);
+  };
+  frame->OnCommand(command::kFullscreen);
+  ASSERT_TRUE(frame->isFullScreen());
+  reader(false);
+  EXPECT_FALSE(frame->isFullScreen());
+  EXPECT_TRUE(frame->CommandBar()->isVisibleTo(frame));
+  EXPECT_TRUE(frame->FullScreenFlag()) << "the choice is kept";
+  reader(true);
+  EXPECT_TRUE(frame->isFullScreen());
+  EXPECT_FALSE(frame->CommandBar()->isVisibleTo(frame));
+
+  frame->OnCommand(command::kFullscreen);
+  frame->showMaximized();
+  reader(false);
+  reader(true);
+  EXPECT_FALSE(frame->isFullScreen()) << "out of full screen, coming back changes nothing";
+  EXPECT_TRUE(frame->isMaximized());
+}
+
 TEST_F(ReaderAppTest, TheDictionariesMenuListsTheEntriesAndChecksTheCurrentOne) {
   Start({bookA_});
   ASSERT_TRUE(StartedWith("a.txt"));
