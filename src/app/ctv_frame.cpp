@@ -33,6 +33,7 @@
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
 #include "platform/parameters.h"
+#include "platform/path_bytes.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
@@ -59,6 +60,8 @@ bool IsZipPath(const std::u16string& path) {
 }
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+// A path or file name as a person reads it (bytes that are not UTF-8 as U+FFFD).
+QString Shown(const std::u16string& path) { return Q(ShownPath(path)); }
 
 }  // namespace
 
@@ -228,7 +231,7 @@ void CTVFrame::BuildDictionariesMenu() {
     const uint32_t id = command::kDictionaryFirst + static_cast<uint32_t>(i);
     // Not kept among the frame's actions: the submenu is made anew each time it opens, and the
     // view carries the commands out and gives their state.
-    QAction* action = dictionaries_->addAction(Q(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
+    QAction* action = dictionaries_->addAction(Shown(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
     action->setData(static_cast<uint>(id));
     action->setCheckable(true);
     action->setChecked(static_cast<int32_t>(i) == list.current);
@@ -401,7 +404,7 @@ bool CTVFrame::OpenBookFile(const std::u16string& requested) {
   std::u16string reason;
   std::unique_ptr<Book> book = OpenWithQuotesRetry(&path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpenMessage(path, reason));
+    ShowErrorBox(this, CantOpenMessage(ShownPath(path), reason));
     return false;
   }
   if (!view_) return true;  // not shown before the start-up open has made the view
@@ -411,7 +414,7 @@ bool CTVFrame::OpenBookFile(const std::u16string& requested) {
 
 void CTVFrame::ShowBook(std::unique_ptr<Book> book, const std::u16string& path) {
   view_->SetBook(std::move(book));
-  setWindowTitle(Q(u"KR: " + FileNameOfPath(path)));
+  setWindowTitle(Shown(u"KR: " + FileNameOfPath(path)));
   widget_->update();
 }
 
@@ -445,7 +448,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       path = path.substr(1, path.size() - 2);
       continue;
     }
-    ShowErrorBox(this, CantOpenMessage(path, reason));
+    ShowErrorBox(this, CantOpenMessage(ShownPath(path), reason));
     path.clear();
   }
 
@@ -454,7 +457,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
   view_->FirstShow();
   view_->SetBook(std::move(book));
   if (dictionaryMode && !view_->StartDictionaryMode()) return false;
-  setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Q(u"KR: " + FileNameOfPath(path)));
+  setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Shown(u"KR: " + FileNameOfPath(path)));
   if (isActiveWindow()) KeyMap::GrabButtons(widget_);
   widget_->setFocus();
   widget_->update();
@@ -499,7 +502,7 @@ void CTVFrame::RebuildRecentFiles() {
   recent_->clear();
   for (size_t i = 0; i < recentFiles_.size(); ++i) {
     const uint32_t id = command::kFirstRecentFile + static_cast<uint32_t>(i);
-    QAction* action = recent_->addAction(Q(FileNameOfPath(recentFiles_[i])));
+    QAction* action = recent_->addAction(Shown(FileNameOfPath(recentFiles_[i])));
     action->setData(static_cast<uint>(id));
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     actions_[id] = action;
@@ -517,7 +520,7 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   std::u16string reason;
   std::unique_ptr<Book> book = OpenReaderBook(path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpenMessage(path, reason));
+    ShowErrorBox(this, CantOpenMessage(ShownPath(path), reason));
     return;
   }
   if (view_) ShowBook(std::move(book), path);

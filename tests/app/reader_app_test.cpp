@@ -41,6 +41,7 @@
 #include "dictionary/dictionary_compiler.h"
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
+#include "platform/path_bytes.h"
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
@@ -511,6 +512,35 @@ TEST_F(ReaderAppTest, ABookOf4GiBOrMoreIsRefusedWithItsReason) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(huge) + u"': larger than 4 GiB");
   EXPECT_EQ(shown_[0].caption, u"Error");
+}
+
+// A book whose name is not UTF-8, as the open-file dialog hands it on, and a link to nothing.
+TEST_F(ReaderAppTest, ABookWhoseNameIsNotUtf8OpensAndIsRememberedByItsOwnBytes) {
+  const std::string latin = dir_.WriteFile("caf\xe9.txt", LongText(300));
+  const std::string dangling = dir_.Path() + "/dangling.txt";
+  ASSERT_EQ(symlink((dir_.Path() + "/nowhere.txt").c_str(), dangling.c_str()), 0);
+  choices_ = {PathFromBytes(dangling), PathFromBytes(latin)};
+  Start({});
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->ViewReady(); }));
+  ASSERT_EQ(shown_.size(), 1u) << "the link to nothing gives the usual message, then the dialog again";
+  EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(dangling) + u"'");
+  EXPECT_EQ(app_->Frame()->windowTitle(), QStringLiteral("KR: caf\uFFFD.txt"));
+  EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
+  app_->Frame()->View()->GoTo(TextPosition(120, 0));
+  ASSERT_TRUE(Exit());
+
+  // Started again without a book: the one read last, from the settings store, at its place.
+  Start({});
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->ViewReady(); }));
+  EXPECT_EQ(chooserStarts_.size(), 2u) << "no dialog this time";
+  EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
+  EXPECT_EQ(Position(), TextPosition(120, 0));
+  QMenu* recent = app_->Frame()->RecentFilesMenu();
+  QMetaObject::invokeMethod(recent, "aboutToShow");
+  ASSERT_FALSE(recent->actions().empty());
+  EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("caf\uFFFD.txt"));
+  recent->actions()[0]->trigger();
+  EXPECT_EQ(shown_.size(), 1u) << "it opens from the recent files too";
 }
 
 TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
