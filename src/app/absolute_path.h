@@ -1,7 +1,8 @@
 #pragma once
 // A path from the command line is made absolute against the working directory before anything
 // else sees it: book records, the recent files and the single-instance hand-over carry full
-// paths. "NUL" (the empty book) and "-d" (dictionary mode) stay as they are.
+// paths. "NUL" (the empty book) and "-d" (dictionary mode) stay as they are. A name that is not
+// UTF-8 keeps its bytes (path_bytes.h).
 #include <string>
 
 namespace korvo {

@@ -541,6 +541,16 @@ TEST_F(ReaderAppTest, ABookWhoseNameIsNotUtf8OpensAndIsRememberedByItsOwnBytes) 
   EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("caf\uFFFD.txt"));
   recent->actions()[0]->trigger();
   EXPECT_EQ(shown_.size(), 1u) << "it opens from the recent files too";
+  ASSERT_TRUE(Exit());
+
+  // Named on the command line, it opens by its bytes as well.
+  Start({bookB_});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  ASSERT_TRUE(Exit());
+  Start({latin});
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->ViewReady(); }));
+  EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
+  EXPECT_EQ(shown_.size(), 1u);
 }
 
 TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
