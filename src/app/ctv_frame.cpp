@@ -27,13 +27,13 @@
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
+#include "dialogs/open_file_dialog.h"
 #include "dialogs/styles_dialog.h"
 #include "dictionary/dictionary_list.h"
 #include "document/book.h"
 #include "fiction_book/element_style.h"
 #include "document/opener.h"
 #include "platform/parameters.h"
-#include "platform/path_bytes.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
@@ -60,8 +60,11 @@ bool IsZipPath(const std::u16string& path) {
 }
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-// A path or file name as a person reads it (bytes that are not UTF-8 as U+FFFD).
-QString Shown(const std::u16string& path) { return Q(ShownPath(path)); }
+// A path or file name as the open-file dialog shows it.
+std::u16string ShownText(const std::u16string& path) {
+  return ShownFilePath(path, ReaderBookOptions().zipNameCodePage);
+}
+QString Shown(const std::u16string& path) { return Q(ShownText(path)); }
 
 }  // namespace
 
@@ -404,7 +407,7 @@ bool CTVFrame::OpenBookFile(const std::u16string& requested) {
   std::u16string reason;
   std::unique_ptr<Book> book = OpenWithQuotesRetry(&path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpenMessage(ShownPath(path), reason));
+    ShowErrorBox(this, CantOpenMessage(ShownText(path), reason));
     return false;
   }
   if (!view_) return true;  // not shown before the start-up open has made the view
@@ -448,7 +451,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       path = path.substr(1, path.size() - 2);
       continue;
     }
-    ShowErrorBox(this, CantOpenMessage(ShownPath(path), reason));
+    ShowErrorBox(this, CantOpenMessage(ShownText(path), reason));
     path.clear();
   }
 
@@ -520,7 +523,7 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   std::u16string reason;
   std::unique_ptr<Book> book = OpenReaderBook(path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpenMessage(ShownPath(path), reason));
+    ShowErrorBox(this, CantOpenMessage(ShownText(path), reason));
     return;
   }
   if (view_) ShowBook(std::move(book), path);

@@ -86,7 +86,7 @@ std::u16string ShownFileName(const std::u16string& name, int32_t codePage) {
   return shown;
 }
 
-std::u16string ShownFolderPath(const std::u16string& path, int32_t codePage) {
+std::u16string ShownFilePath(const std::u16string& path, int32_t codePage) {
   if (!HasForeignBytes(path)) return path;
   std::u16string shown;
   size_t start = 0;
@@ -147,7 +147,7 @@ OpenFileDialog::OpenFileDialog(QWidget* parent, const std::u16string& folder, in
 OpenFileDialog::~OpenFileDialog() = default;
 
 void OpenFileDialog::Fill() {
-  const std::u16string shown = ShownFolderPath(archive_ ? result_ : folder_, zipNameCodePage_);
+  const std::u16string shown = ShownFilePath(archive_ ? result_ : folder_, zipNameCodePage_);
   caption_->setText(QString::fromStdU16String(shown));
   caption_->setToolTip(caption_->text());
   list_->DeleteAll();

@@ -543,12 +543,14 @@ TEST_F(ReaderAppTest, ABookWhoseNameIsNotUtf8OpensAndIsRememberedByItsOwnBytes) 
   EXPECT_EQ(shown_.size(), 1u) << "it opens from the recent files too";
   ASSERT_TRUE(Exit());
 
-  // Named on the command line, it opens by its bytes as well.
+  // Named on the command line, it opens by its bytes as well; with a code page for names, the
+  // title reads the name in it, as the open-file dialog does.
   Start({bookB_});
   ASSERT_TRUE(StartedWith("b.txt"));
   ASSERT_TRUE(Exit());
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kZipEncoding, u"windows-1252"));
   Start({latin});
-  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->ViewReady(); }));
+  ASSERT_TRUE(StartedWith("caf\u00e9.txt"));
   EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
   EXPECT_EQ(shown_.size(), 1u);
 }

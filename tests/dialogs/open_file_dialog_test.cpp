@@ -352,7 +352,7 @@ TEST_F(OpenFileDialogTest, NamesThatAreNotUtf8AndLinksToNothingAreListedAndChose
     OpenFileDialog d(nullptr, PathFromBytes(latin), c.codePage);
     EXPECT_EQ(Rows(d), c.rows);
     Open(d, ToUtf8(ShownFileName(PathFromBytes("\xe9t\xe9"), c.codePage)));
-    EXPECT_EQ(Caption(d), ToUtf8(ShownFolderPath(PathFromBytes(latin + "/\xe9t\xe9"), c.codePage)));
+    EXPECT_EQ(Caption(d), ToUtf8(ShownFilePath(PathFromBytes(latin + "/\xe9t\xe9"), c.codePage)));
     EXPECT_EQ(Caption(d), c.inner);
     Open(d, ToUtf8(ShownFileName(PathFromBytes("r\xeave.txt"), c.codePage)));
     ASSERT_TRUE(d.Finished());
