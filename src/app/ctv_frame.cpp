@@ -486,8 +486,10 @@ void CTVFrame::OnHandOver(const std::u16string& commandLine) {
 void CTVFrame::StartDictionaryLookUp() {
   if (!view_ || closing_) return;
   Guarded("starting the dictionary look-up", [&] {
+    bool changed = false;
+    if (!view_->AttachDictionary(&changed)) return;  // a dictionary that does not open has said why
     if (view_->Formatter() && view_->Formatter()->Top().part >= 0) view_->PushHistory();
-    view_->StartDictionaryMode();  // a dictionary that does not open has said why
+    view_->StartDictionaryMode();
   });
   UpdateToolbar();
   widget_->update();

@@ -427,22 +427,40 @@ TEST_F(ReaderAppTest, SecondStartHandsItsPathToTheFirstAndJunkOnTheSocketIsIgnor
 }
 
 TEST_F(ReaderAppTest, ASecondStartWithDashDStartsTheLookUpInTheRunningWindow) {
-  DictionaryEntries source(std::vector<std::pair<std::string, std::string>>{{"word", "A word."}});
-  std::string error;
   const std::string dictionary = dir_.Path() + "/words.dic";
-  ASSERT_TRUE(CompileDictionary({&source}, dictionary, CompileOptions(), nullptr, nullptr, &error)) << error;
   ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"3?" + FromUtf8(dictionary)));
   Start({bookA_});
   ASSERT_TRUE(StartedWith("a.txt"));
   ReaderView* view = app_->Frame()->View();
   view->GoTo(TextPosition(40, 0));
-
   // What a second start sends for "-d": its length and the UTF-16 text.
-  QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(app_->InstanceGuard()->SocketPath()));
-  ASSERT_TRUE(socket.waitForConnected(1000));
-  socket.write(QByteArray("\x04\0\0\0-\0d\0", 8));
-  socket.flush();
+  auto secondStart = [&] {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(app_->InstanceGuard()->SocketPath()));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write(QByteArray("\x04\0\0\0-\0d\0", 8));
+    socket.flush();
+    RunUntil([&] { return socket.state() != QLocalSocket::ConnectedState; }, 1000);
+  };
+  auto backEnabled = [&] {
+    bool enabled = false, checked = false;
+    app_->Frame()->OnCommandUpdate(command::kBack, &enabled, &checked);
+    return enabled;
+  };
+
+  // The dictionary is not there yet: it says so, and the page and its history stay.
+  secondStart();
+  ASSERT_TRUE(RunUntil([&] { return !shown_.empty(); }));
+  EXPECT_EQ(ToUtf8(shown_[0].text), dictionary + ": File not found");
+  EXPECT_EQ(view->Formatter()->Top(), TextPosition(40, 0));
+  EXPECT_FALSE(backEnabled());
+  EXPECT_FALSE(app_->Finished()) << "the running window goes on";
+  shown_.clear();
+
+  DictionaryEntries source(std::vector<std::pair<std::string, std::string>>{{"word", "A word."}});
+  std::string error;
+  ASSERT_TRUE(CompileDictionary({&source}, dictionary, CompileOptions(), nullptr, nullptr, &error)) << error;
+  secondStart();
   ASSERT_TRUE(RunUntil([&] { return view->Formatter()->Top().part == -1; }))
       << "the dictionary's first line; the page is at " << view->Formatter()->Top().paragraph;
   EXPECT_EQ(view->Formatter()->Top(), TextPosition(0, 0, -1));
@@ -450,8 +468,10 @@ TEST_F(ReaderAppTest, ASecondStartWithDashDStartsTheLookUpInTheRunningWindow) {
   EXPECT_EQ(view->CurrentBook()->Path(), FromUtf8(bookA_)) << "and so does the book";
   EXPECT_TRUE(shown_.empty());
 
+  ASSERT_TRUE(backEnabled());
   app_->Frame()->OnCommand(command::kBack);
   EXPECT_EQ(view->Formatter()->Top(), TextPosition(40, 0)) << "Back leads to the page that was shown";
+  EXPECT_FALSE(backEnabled()) << "one step back, to the book";
 }
 
 TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmptyBook) {
