@@ -234,7 +234,8 @@ void CTVFrame::BuildDictionariesMenu() {
     const uint32_t id = command::kDictionaryFirst + static_cast<uint32_t>(i);
     // Not kept among the frame's actions: the submenu is made anew each time it opens, and the
     // view carries the commands out and gives their state.
-    QAction* action = dictionaries_->addAction(Shown(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
+    QAction* action =
+        dictionaries_->addAction(Shown(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
     action->setData(static_cast<uint>(id));
     action->setCheckable(true);
     action->setChecked(static_cast<int32_t>(i) == list.current);

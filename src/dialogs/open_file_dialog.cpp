@@ -181,9 +181,8 @@ void OpenFileDialog::Fill() {
       if (!add(e.name, e.isDirectory, e.brokenLink ? std::nullopt : std::optional(e.size))) break;
     }
   }
-  if ((folder_.size() > 1 || archive_) && list_->AddItem(std::u16string(u".."), std::nullopt, icon::kFolder, 0, kUp)) {
-    names_.push_back(u"..");
-  }
+  const bool up = folder_.size() > 1 || archive_;
+  if (up && list_->AddItem(std::u16string(u".."), std::nullopt, icon::kFolder, 0, kUp)) names_.push_back(u"..");
   list_->Rebuild();
   std::vector<int32_t> moved;
   list_->SortItems(&moved);

@@ -498,7 +498,9 @@ class RecordKeptElsewhere : public BookRecord {
   explicit RecordKeptElsewhere(const std::u16string& path) : list_(path) {}
   int32_t Format() const override { return list_.Format(); }
   int32_t Encoding() const override { return list_.Encoding(); }
-  void SetFormatAndEncoding(int32_t format, int32_t encoding) override { list_.SetFormatAndEncoding(format, encoding); }
+  void SetFormatAndEncoding(int32_t format, int32_t encoding) override {
+    list_.SetFormatAndEncoding(format, encoding);
+  }
   void LoadBookmarks() override { list_.LoadBookmarks(); }
   void AddContentsEntry(int32_t paragraph, int32_t count, int32_t part, int32_t level) override {
     list_.AddContentsEntry(paragraph, count, part, level);
