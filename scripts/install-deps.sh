@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  dbus-daemon
   hunspell-ru
   python3
 )

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/utf.h"
+#include "platform/path_bytes.h"
 
 namespace korvo {
 
@@ -37,11 +37,11 @@ std::string Tidied(const std::string& path) {
 }  // namespace
 
 std::u16string AbsolutePath(const std::string& path) {
-  if (path == "NUL" || path == "-d" || path.empty()) return FromUtf8(path);
-  if (path[0] == '/') return FromUtf8(Tidied(path));
+  if (path == "NUL" || path == "-d" || path.empty()) return PathFromBytes(path);
+  if (path[0] == '/') return PathFromBytes(Tidied(path));
   std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-  if (!cwd) return FromUtf8(path);
-  return FromUtf8(Tidied(std::string(cwd.get()) + "/" + path));
+  if (!cwd) return PathFromBytes(path);
+  return PathFromBytes(Tidied(std::string(cwd.get()) + "/" + path));
 }
 
 }  // namespace korvo

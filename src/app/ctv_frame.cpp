@@ -1,6 +1,7 @@
 #include "app/ctv_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "dialogs/display_options_dialog.h"
 #include "dialogs/file_format_dialog.h"
 #include "dialogs/general_options_dialog.h"
+#include "dialogs/open_file_dialog.h"
 #include "dialogs/styles_dialog.h"
 #include "dictionary/dictionary_list.h"
 #include "document/book.h"
@@ -58,6 +60,11 @@ bool IsZipPath(const std::u16string& path) {
 }
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+// A path or file name as the open-file dialog shows it.
+std::u16string ShownText(const std::u16string& path) {
+  return ShownFilePath(path, ReaderBookOptions().zipNameCodePage);
+}
+QString Shown(const std::u16string& path) { return Q(ShownText(path)); }
 
 }  // namespace
 
@@ -71,6 +78,10 @@ CTVFrame::CTVFrame(ReaderApp* app) : app_(app) {
   BuildMenus();
   BuildCommandBar();
   UpdateToolbar();
+  // Full screen gives the screen back while another program is in front (the reader's own
+  // dialogs over the frame do not count) and takes it again when the reader comes back.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { OnApplicationState(state == Qt::ApplicationActive); });
 }
 
 CTVFrame::~CTVFrame() {
@@ -223,7 +234,8 @@ void CTVFrame::BuildDictionariesMenu() {
     const uint32_t id = command::kDictionaryFirst + static_cast<uint32_t>(i);
     // Not kept among the frame's actions: the submenu is made anew each time it opens, and the
     // view carries the commands out and gives their state.
-    QAction* action = dictionaries_->addAction(Q(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
+    QAction* action =
+        dictionaries_->addAction(Shown(IsBuiltinDictionary(entry) ? entry.substr(1) : FileNameOfPath(entry)));
     action->setData(static_cast<uint>(id));
     action->setCheckable(true);
     action->setChecked(static_cast<int32_t>(i) == list.current);
@@ -360,6 +372,12 @@ void CTVFrame::ApplyFullScreen(bool on) {
   --fullScreenGuard_;
 }
 
+void CTVFrame::OnApplicationState(bool inFront) {
+  // Out of full screen the frame is left as the user has it (maximised, say).
+  if (closing_ || !fullScreen_) return;
+  ApplyFullScreen(inFront);
+}
+
 void CTVFrame::ShowDropDown(uint32_t id) {
   QMenu* menu = id == command::kToolsMenu ? tools_ : options_;
   QWidget* button = commandBar_->widgetForAction(Action(id));
@@ -390,7 +408,7 @@ bool CTVFrame::OpenBookFile(const std::u16string& requested) {
   std::u16string reason;
   std::unique_ptr<Book> book = OpenWithQuotesRetry(&path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpenMessage(path, reason));
+    ShowErrorBox(this, CantOpenMessage(ShownText(path), reason));
     return false;
   }
   if (!view_) return true;  // not shown before the start-up open has made the view
@@ -400,7 +418,7 @@ bool CTVFrame::OpenBookFile(const std::u16string& requested) {
 
 void CTVFrame::ShowBook(std::unique_ptr<Book> book, const std::u16string& path) {
   view_->SetBook(std::move(book));
-  setWindowTitle(Q(u"KR: " + FileNameOfPath(path)));
+  setWindowTitle(Shown(u"KR: " + FileNameOfPath(path)));
   widget_->update();
 }
 
@@ -434,7 +452,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       path = path.substr(1, path.size() - 2);
       continue;
     }
-    ShowErrorBox(this, CantOpenMessage(path, reason));
+    ShowErrorBox(this, CantOpenMessage(ShownText(path), reason));
     path.clear();
   }
 
@@ -443,7 +461,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
   view_->FirstShow();
   view_->SetBook(std::move(book));
   if (dictionaryMode && !view_->StartDictionaryMode()) return false;
-  setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Q(u"KR: " + FileNameOfPath(path)));
+  setWindowTitle(dictionaryMode ? QStringLiteral("KR: Dictionary") : Shown(u"KR: " + FileNameOfPath(path)));
   if (isActiveWindow()) KeyMap::GrabButtons(widget_);
   widget_->setFocus();
   widget_->update();
@@ -454,11 +472,28 @@ void CTVFrame::OnHandOver(const std::u16string& commandLine) {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
-  // "-d" asks for the dictionary look-up, which leaves the book and the title alone.
-  if (commandLine.empty() || commandLine == u"-d") return;
-  // Opened after the sender has been answered, as a posted message would be.
+  if (commandLine.empty()) return;
+  // Carried out after the sender has been answered, as a posted message would be.
+  if (commandLine == u"-d") {
+    QMetaObject::invokeMethod(this, [this] { StartDictionaryLookUp(); }, Qt::QueuedConnection);
+    return;
+  }
   QMetaObject::invokeMethod(
       this, [this, commandLine] { OpenBookFile(commandLine); }, Qt::QueuedConnection);
+}
+
+// The dictionary from its first line, as a start in dictionary mode shows it; the book and the
+// title stay, and Back leads from the dictionary to the page that was shown.
+void CTVFrame::StartDictionaryLookUp() {
+  if (!view_ || closing_) return;
+  Guarded("starting the dictionary look-up", [&] {
+    bool changed = false;
+    if (!view_->AttachDictionary(&changed)) return;  // a dictionary that does not open has said why
+    if (view_->Formatter() && view_->Formatter()->Top().part >= 0) view_->PushHistory();
+    view_->StartDictionaryMode();
+  });
+  UpdateToolbar();
+  widget_->update();
 }
 
 void CTVFrame::RebuildRecentFiles() {
@@ -473,7 +508,7 @@ void CTVFrame::RebuildRecentFiles() {
   recent_->clear();
   for (size_t i = 0; i < recentFiles_.size(); ++i) {
     const uint32_t id = command::kFirstRecentFile + static_cast<uint32_t>(i);
-    QAction* action = recent_->addAction(Q(FileNameOfPath(recentFiles_[i])));
+    QAction* action = recent_->addAction(Shown(FileNameOfPath(recentFiles_[i])));
     action->setData(static_cast<uint>(id));
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     actions_[id] = action;
@@ -491,7 +526,7 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   std::u16string reason;
   std::unique_ptr<Book> book = OpenReaderBook(path, &reason);
   if (!book) {
-    ShowErrorBox(this, CantOpenMessage(path, reason));
+    ShowErrorBox(this, CantOpenMessage(ShownText(path), reason));
     return;
   }
   if (view_) ShowBook(std::move(book), path);

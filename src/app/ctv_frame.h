@@ -39,7 +39,8 @@ class CTVFrame : public QMainWindow {
 
   // Start-up open with the (absolute) command line; false when the program must close.
   bool StartupOpen(const std::u16string& commandLine);
-  // A command line handed over by a later start.
+  // A command line handed over by a later start: a book to open, "-d" for the dictionary
+  // look-up, or nothing (the window only comes to the front).
   void OnHandOver(const std::u16string& commandLine);
   bool OpenBookFile(const std::u16string& path);
 
@@ -70,10 +71,13 @@ class CTVFrame : public QMainWindow {
   bool OnFrameCommand(uint32_t id);
   bool OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked);
   void ApplyFullScreen(bool on);
+  // The reader has come to the front (any window of it active) or gone behind another program.
+  void OnApplicationState(bool inFront);
   void ShowDropDown(uint32_t id);
   void RunOpenDialog();
   void OpenRecentFile(uint32_t index);
   void ShowBook(std::unique_ptr<Book> book, const std::u16string& path);
+  void StartDictionaryLookUp();
   std::unique_ptr<Book> OpenWithQuotesRetry(std::u16string* path, std::u16string* reason);
 
   ReaderApp* app_;

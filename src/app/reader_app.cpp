@@ -22,6 +22,7 @@
 #include "dialogs/open_file_dialog.h"
 #include "document/book.h"
 #include "platform/parameters.h"
+#include "platform/path_bytes.h"
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
@@ -54,7 +55,7 @@ bool SeveralInstancesAllowed() {
 std::string StoreIdentity(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved)) return resolved;
-  return ToUtf8(AbsolutePath(path));
+  return PathBytes(AbsolutePath(path));
 }
 
 }  // namespace

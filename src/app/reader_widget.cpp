@@ -17,6 +17,7 @@
 #include "app/message_box.h"
 #include "app/virtual_key.h"
 #include "dialogs/find_dialog.h"
+#include "platform/screen_saver.h"
 #include "view/command_queue.h"
 #include "view/key_map.h"
 #include "view/reader_view.h"
@@ -230,6 +231,18 @@ void ReaderWidget::SetWaitCursor(bool on) {
 }
 
 void ReaderWidget::SetTitle(const std::u16string& title) { window()->setWindowTitle(QString::fromStdU16String(title)); }
+
+void ReaderWidget::HoldOffScreenSaver(bool hold) {
+  if (!screenSaver_) {
+    if (!hold) return;
+    screenSaver_ = std::make_unique<ScreenSaverHold>();
+  }
+  if (hold) {
+    screenSaver_->Hold();
+  } else {
+    screenSaver_->Release();
+  }
+}
 
 bool ReaderWidget::FindTextDialog(std::u16string* text, bool* matchCase) {
   return FindDialog::Run(window(), text, matchCase);

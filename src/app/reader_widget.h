@@ -21,6 +21,7 @@ namespace korvo {
 
 class CommandQueue;
 class ReaderView;
+class ScreenSaverHold;
 
 class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
  public:
@@ -63,6 +64,7 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
   void SetWaitCursor(bool on) override;
   void SetTitle(const std::u16string& title) override;
+  void HoldOffScreenSaver(bool hold) override;
   bool FindTextDialog(std::u16string* text, bool* matchCase) override;
   void RunPopup(PopupWindow& popup, const Rect& rect) override;
 
@@ -108,6 +110,7 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   std::unique_ptr<DeviceContext> dc_;   // the picture takes one painter at a time; nested users share it
   int dcUsers_ = 0;
   uint64_t paintCount_ = 0;
+  std::unique_ptr<ScreenSaverHold> screenSaver_;  // made by the first hold
 };
 
 }  // namespace korvo

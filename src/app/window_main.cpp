@@ -9,6 +9,7 @@
 #include "app/absolute_path.h"
 #include "app/console_modes.h"
 #include "app/reader_app.h"
+#include "platform/path_bytes.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 
@@ -32,7 +33,7 @@ std::string ProgramPath(const char* argv0) {
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) return std::string(buffer, static_cast<size_t>(n));
-  return korvo::ToUtf8(korvo::AbsolutePath(argv0));
+  return korvo::PathBytes(korvo::AbsolutePath(argv0));
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ class BookmarkStore final : public BookRecord, public BookmarkList {
   TextPosition Position() const override { return position_; }
   bool SavePosition(const TextPosition& position) override;
   const BookmarkList* Bookmarks() const override { return this; }
+  BookmarkList* BookmarksToEdit() override { return this; }
   bool ReadOnly() const override { return access_ == RecordAccess::ReadOnly; }
 
-  int32_t AddBookmark(const std::u16string& text, const TextPosition& position);
+  int32_t AddBookmark(const std::u16string& text, const TextPosition& position) override;
   void SetPosition(const TextPosition& position);
   bool WriteFileRecord();
   void WriteBookmarks();
@@ -69,10 +70,10 @@ class BookmarkStore final : public BookRecord, public BookmarkList {
   bool HasBookmarkBetween(const TextPosition& from, const TextPosition& to) const override;
   bool FirstBookmarkBetween(TextPosition* from, const TextPosition& to) const override;
 
-  void MarkDeleted(int32_t index);
-  void SetPendingText(int32_t index, const std::u16string& text);
-  int32_t ApplyEdits(int32_t selected);
-  void DiscardEdits();
+  void MarkDeleted(int32_t index) override;
+  void SetPendingText(int32_t index, const std::u16string& text) override;
+  int32_t ApplyEdits(int32_t selected) override;
+  void DiscardEdits() override;
 
   const std::vector<BookmarkEntry>& Entries() const { return entries_; }
   bool Changed() const { return changed_; }

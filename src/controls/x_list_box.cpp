@@ -356,7 +356,7 @@ void XListBox::ExpandToLevel(int32_t n) {
   viewport()->update();
 }
 
-void XListBox::SortItems() {
+void XListBox::SortItems(std::vector<int32_t>* moved) {
   const size_t n = items_.size();
   // Locale 0 is none in particular: the user's own collation, letter case set aside.
   std::vector<std::string> keys;
@@ -380,6 +380,7 @@ void XListBox::SortItems() {
   }
   items_ = std::move(sorted);
   selected_ = selected;
+  if (moved) *moved = std::move(order);
   Rebuild();
 }
 

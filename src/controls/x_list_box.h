@@ -86,8 +86,9 @@ class XListBox : public QAbstractScrollArea {
   // Unfolds the items above level n and folds the others; n < 0 unfolds everything.
   void ExpandToLevel(int32_t n);
   // By data, then by main text: empty or unknown texts first, the rest without regard to case
-  // in the user's language. The selection stays with its item.
-  void SortItems();
+  // in the user's language. The selection stays with its item. `moved`, when given, gets for
+  // each item in its new place the index it had before.
+  void SortItems(std::vector<int32_t>* moved = nullptr);
 
   // The rows as they stand.
   int32_t VisibleCount() const { return static_cast<int32_t>(visible_.size()); }

@@ -56,7 +56,6 @@ ButtonsDialog::ButtonsDialog(QWidget* parent, KeyCodeOf codeOf)
     auto* item = new QListWidgetItem(Q(KeyMap::KeyName(code)), keys_);
     item->setData(Qt::UserRole, code);
   }
-  keys_->setCurrentRow(-1);
   layout->addWidget(keys_, 1);
 
   auto* row = new QHBoxLayout;
@@ -75,7 +74,11 @@ ButtonsDialog::ButtonsDialog(QWidget* parent, KeyCodeOf codeOf)
   actionRow->addWidget(action_, 1);
   layout->addLayout(actionRow);
 
-  if (keys_->count() > 0) ShowActionOf(keys_->item(0)->data(Qt::UserRole).toUInt());
+  // The first key is selected, so the arrows start from it and the action shown is its own.
+  if (keys_->count() > 0) {
+    keys_->setCurrentRow(0);
+    ShowActionOf(keys_->item(0)->data(Qt::UserRole).toUInt());
+  }
   connect(keys_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) ShowActionOf(keys_->item(row)->data(Qt::UserRole).toUInt());
   });

@@ -7,11 +7,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "bookmarks/bookmark_store.h"
 #include "controls/image_list.h"
 #include "controls/x_list_box.h"
 #include "dialogs/dialog_layout.h"
 #include "document/book.h"
+#include "document/book_record.h"
+#include "document/bookmark_list.h"
 #include "document/document.h"
 #include "platform/utf.h"
 #include "view/reader_view.h"
@@ -54,7 +55,7 @@ std::u16string AddBookmarkDialog::Text() const {
   return text.toStdU16String();
 }
 
-ContentsDialog::ContentsDialog(QWidget* parent, BookmarkStore& store, const Book& book, const TextPosition& start)
+ContentsDialog::ContentsDialog(QWidget* parent, BookmarkList& store, const Book& book, const TextPosition& start)
     : QDialog(parent), store_(store), book_(book) {
   setObjectName(QStringLiteral("Contents"));
   setWindowTitle(QStringLiteral("Contents"));
@@ -215,21 +216,21 @@ void ContentsDialog::reject() {
   QDialog::reject();
 }
 
-BookmarkStore* StoreOf(const ReaderView& view) {
+BookmarkList* BookmarksOf(const ReaderView& view) {
   const Book* book = view.CurrentBook();
-  return book ? dynamic_cast<BookmarkStore*>(book->Record()) : nullptr;
+  return book && book->Record() ? book->Record()->BookmarksToEdit() : nullptr;
 }
 
 bool AddBookmarkAvailable(const ReaderView& view) {
-  return StoreOf(view) && view.Formatter() && view.Formatter()->Top().part >= 0;
+  return BookmarksOf(view) && view.Formatter() && view.Formatter()->Top().part >= 0;
 }
 
 bool ContentsAvailable(const ReaderView& view) {
-  const BookmarkStore* store = StoreOf(view);
+  const BookmarkList* store = BookmarksOf(view);
   return store && store->EntryCount() > 0;
 }
 
-void ApplyContentsChoice(ReaderView& view, BookmarkStore& store, int32_t result) {
+void ApplyContentsChoice(ReaderView& view, BookmarkList& store, int32_t result) {
   const int32_t chosen = store.ApplyEdits(result);
   view.BookmarksChanged(-1);
   if (chosen >= 0) {
@@ -244,7 +245,7 @@ BookmarkSelection NewBookmarkPlace(const TextPosition& reading, const BookmarkSe
   return BookmarkSelection{reading, std::u16string()};
 }
 
-int32_t ApplyAddBookmark(ReaderView& view, BookmarkStore& store, const std::u16string& text,
+int32_t ApplyAddBookmark(ReaderView& view, BookmarkList& store, const std::u16string& text,
                          const TextPosition& position) {
   const int32_t index = store.AddBookmark(text, position);
   view.BookmarksChanged(index);
@@ -252,7 +253,7 @@ int32_t ApplyAddBookmark(ReaderView& view, BookmarkStore& store, const std::u16s
 }
 
 void RunContents(QWidget* parent, ReaderView& view) {
-  BookmarkStore* store = StoreOf(view);
+  BookmarkList* store = BookmarksOf(view);
   const Book* book = view.CurrentBook();
   if (!store || !book || (store->EntryCount() == 0 && PartCountOf(*book) < 2)) return;
   ContentsDialog dialog(parent, *store, *book, view.ReadingPosition());
@@ -260,7 +261,7 @@ void RunContents(QWidget* parent, ReaderView& view) {
 }
 
 void RunAddBookmark(QWidget* parent, ReaderView& view) {
-  BookmarkStore* store = StoreOf(view);
+  BookmarkList* store = BookmarksOf(view);
   if (!store || !AddBookmarkAvailable(view)) return;
   BookmarkSelection selection{view.SelectionStart(), std::u16string()};
   const bool selected = view.SelectedText(&selection.text);

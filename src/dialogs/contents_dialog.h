@@ -15,7 +15,7 @@ class QPlainTextEdit;
 namespace korvo {
 
 class Book;
-class BookmarkStore;
+class BookmarkList;
 class ReaderView;
 class XListBox;
 
@@ -44,7 +44,7 @@ class ContentsDialog : public QDialog {
 
   // The tree of the record's entries, the one at or before `start` selected when it lies in
   // the same part.
-  ContentsDialog(QWidget* parent, BookmarkStore& store, const Book& book, const TextPosition& start);
+  ContentsDialog(QWidget* parent, BookmarkList& store, const Book& book, const TextPosition& start);
 
   // The data of the row chosen on OK: an entry's index, the complement of a part's index for
   // its header (-1 - part), or kNoChoice.
@@ -65,14 +65,14 @@ class ContentsDialog : public QDialog {
   // The entry index of the selected row when that row is a bookmark, else -1.
   int32_t SelectedBookmark() const;
 
-  BookmarkStore& store_;
+  BookmarkList& store_;
   const Book& book_;
   XListBox* list_ = nullptr;
   int32_t result_ = kNoChoice;
 };
 
-// The record of the view's book when it keeps bookmarks, else null.
-BookmarkStore* StoreOf(const ReaderView& view);
+// The bookmarks of the view's book as its record keeps them for editing; null when it keeps none.
+BookmarkList* BookmarksOf(const ReaderView& view);
 
 // Whether the commands can run: "Add bookmark..." not while the page shows the dictionary,
 // "Contents..." while the book has entries.
@@ -82,7 +82,7 @@ bool ContentsAvailable(const ReaderView& view);
 // What the dialog's choice does: the edits are applied to the record, then the view jumps to
 // the chosen entry (a bookmark's note opening on the page) or the part's start. Nothing is
 // chosen by kNoChoice or a part the book does not have.
-void ApplyContentsChoice(ReaderView& view, BookmarkStore& store, int32_t result);
+void ApplyContentsChoice(ReaderView& view, BookmarkList& store, int32_t result);
 
 // A text selection the new bookmark can start from.
 struct BookmarkSelection {
@@ -93,7 +93,7 @@ struct BookmarkSelection {
 // starts in the part the reader is in, else the reading place with no text.
 BookmarkSelection NewBookmarkPlace(const TextPosition& reading, const BookmarkSelection* selection);
 // Adds the bookmark to the record and tells the view; the index of the new entry.
-int32_t ApplyAddBookmark(ReaderView& view, BookmarkStore& store, const std::u16string& text,
+int32_t ApplyAddBookmark(ReaderView& view, BookmarkList& store, const std::u16string& text,
                          const TextPosition& position);
 
 // The menu commands; "Add bookmark..." starts from the view's selection.

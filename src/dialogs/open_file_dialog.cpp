@@ -12,9 +12,11 @@
 #include "dialogs/dialog_layout.h"
 #include "platform/directory.h"
 #include "platform/file.h"
+#include "platform/path_bytes.h"
 #include "platform/report_error.h"
 #include "platform/utf.h"
 #include "sources/zip_archive.h"
+#include "text/code_page.h"
 
 namespace korvo {
 
@@ -67,11 +69,35 @@ std::u16string WithoutTrailingSeparators(std::u16string path) {
 
 std::u16string HomeFolder() {
   const char* home = std::getenv("HOME");
-  std::u16string folder = home ? WithoutTrailingSeparators(FromUtf8(home)) : std::u16string();
+  std::u16string folder = home ? WithoutTrailingSeparators(PathFromBytes(home)) : std::u16string();
   return !folder.empty() && folder.front() == kSeparator && IsDirectory(folder) ? folder : kRoot;
 }
 
 }  // namespace
+
+std::u16string ShownFileName(const std::u16string& name, int32_t codePage) {
+  if (!HasForeignBytes(name)) return name;
+  if (codePage < 0 || !CodePageAt(codePage)) return ShownPath(name);
+  const std::string bytes = PathBytes(name);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint32_t n = static_cast<uint32_t>(bytes.size());
+  std::u16string shown(DecodedLength(codePage, data, n), u'\0');
+  Decode(codePage, data, n, shown.data(), static_cast<uint32_t>(shown.size()));
+  return shown;
+}
+
+std::u16string ShownFilePath(const std::u16string& path, int32_t codePage) {
+  if (!HasForeignBytes(path)) return path;
+  std::u16string shown;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find(kSeparator, start);
+    shown += ShownFileName(path.substr(start, slash == std::u16string::npos ? slash : slash - start), codePage);
+    if (slash == std::u16string::npos) return shown;
+    shown += kSeparator;
+    start = slash + 1;
+  }
+}
 
 std::u16string FileSizeText(uint64_t size) {
   constexpr double kK = 1024.0, kM = kK * 1024, kG = kM * 1024;
@@ -121,13 +147,20 @@ OpenFileDialog::OpenFileDialog(QWidget* parent, const std::u16string& folder, in
 OpenFileDialog::~OpenFileDialog() = default;
 
 void OpenFileDialog::Fill() {
-  const std::u16string& shown = archive_ ? result_ : folder_;
+  const std::u16string shown = ShownFilePath(archive_ ? result_ : folder_, zipNameCodePage_);
   caption_->setText(QString::fromStdU16String(shown));
   caption_->setToolTip(caption_->text());
   list_->DeleteAll();
-  auto add = [this](const std::u16string& name, bool isFolder, uint64_t size) {
-    if (isFolder) return list_->AddItem(name, std::nullopt, icon::kFolder, 0, kFolder);
-    return list_->AddItem(name, FileSizeText(size), FileIcon(name, archive_ != nullptr), 0, kFile);
+  names_.clear();
+  // Each row shows its name as a person can read it; the name itself is kept beside it.
+  auto add = [this](const std::u16string& name, bool isFolder, std::optional<uint64_t> size) {
+    const std::u16string shownName = archive_ ? name : ShownFileName(name, zipNameCodePage_);
+    const bool added =
+        isFolder ? list_->AddItem(shownName, std::nullopt, icon::kFolder, 0, kFolder)
+                 : list_->AddItem(shownName, size ? std::optional(FileSizeText(*size)) : std::nullopt,
+                                  FileIcon(name, archive_ != nullptr), 0, kFile);
+    if (added) names_.push_back(name);
+    return added;
   };
   if (archive_) {
     archive_->StartListing();
@@ -144,21 +177,27 @@ void OpenFileDialog::Fill() {
     ListDirectory(folder_, &entries);  // a folder that cannot be read shows only ".."
     for (const DirectoryEntry& e : entries) {
       if (e.name.front() == u'.') continue;  // hidden
-      if (!add(e.name, e.isDirectory, e.size)) break;
+      // A link that leads nowhere is a file of no size; choosing it says why it does not open.
+      if (!add(e.name, e.isDirectory, e.brokenLink ? std::nullopt : std::optional(e.size))) break;
     }
   }
-  if (folder_.size() > 1 || archive_) list_->AddItem(std::u16string(u".."), std::nullopt, icon::kFolder, 0, kUp);
+  const bool up = folder_.size() > 1 || archive_;
+  if (up && list_->AddItem(std::u16string(u".."), std::nullopt, icon::kFolder, 0, kUp)) names_.push_back(u"..");
   list_->Rebuild();
-  list_->SortItems();
+  std::vector<int32_t> moved;
+  list_->SortItems(&moved);
+  std::vector<std::u16string> names;
+  names.reserve(moved.size());
+  for (int32_t before : moved) names.push_back(std::move(names_[before]));
+  names_ = std::move(names);
   list_->viewport()->update();
 }
 
 void OpenFileDialog::ActivateSelection() {
   const int32_t item = list_->GetSelection();
-  const std::u16string* name = list_->GetItemText(item);
-  if (item < 0 || !name) return;
+  if (item < 0 || item >= static_cast<int32_t>(names_.size())) return;
   try {
-    Activate(list_->GetItemData(item), std::u16string(*name));
+    Activate(list_->GetItemData(item), std::u16string(names_[item]));
   } catch (const std::exception&) {
     // Memory ran out listing the folder: what was listed stays, and nothing leaves the handler.
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -18,6 +19,11 @@ class ZipArchive;
 
 // "999", "4.88k", "1.91m", "12g": a file's size as the list shows it (k = 1024 bytes).
 std::u16string FileSizeText(uint64_t size);
+// A file name as the program shows it: a name that is not UTF-8 read in the code page of ZIP
+// member names when one is set ("ZipEncoding"), else with U+FFFD for each byte it cannot read;
+// and a path shown so, name by name.
+std::u16string ShownFileName(const std::u16string& name, int32_t codePage);
+std::u16string ShownFilePath(const std::u16string& path, int32_t codePage);
 
 class OpenFileDialog : public QDialog {
  public:
@@ -60,6 +66,7 @@ class OpenFileDialog : public QDialog {
   std::u16string result_;
   std::u16string folder_;
   std::u16string outerFolder_;
+  std::vector<std::u16string> names_;  // of the rows in their order, as the file system has them
   std::unique_ptr<ZipArchive> archive_;
   int32_t zipNameCodePage_;
   bool finished_ = false;

@@ -26,6 +26,8 @@ class BookRecord {
   // The contents entries and bookmarks, for the reader to step through and mark; null for a
   // record that keeps none.
   virtual const BookmarkList* Bookmarks() const { return nullptr; }
+  // The same list for the user to add to and edit; null for a record that keeps none.
+  virtual BookmarkList* BookmarksToEdit() { return nullptr; }
   // A record that is only looked at: neither it nor the other records are written.
   virtual bool ReadOnly() const { return false; }
 };

@@ -44,6 +44,16 @@ class BookmarkList {
   virtual bool HasBookmarkBetween(const TextPosition& from, const TextPosition& to) const = 0;
   // Moves `from` to the first bookmark in [from, to); false when there is none.
   virtual bool FirstBookmarkBetween(TextPosition* from, const TextPosition& to) const = 0;
+
+  // The user's bookmarks changed: a new one at once (its index comes back); a new text or a
+  // deletion waits, shown as it will be, until ApplyEdits keeps the waiting edits (and returns
+  // where the entry `selected` moved to) or DiscardEdits forgets them. Contents entries are
+  // never edited.
+  virtual int32_t AddBookmark(const std::u16string& text, const TextPosition& position) = 0;
+  virtual void SetPendingText(int32_t index, const std::u16string& text) = 0;
+  virtual void MarkDeleted(int32_t index) = 0;
+  virtual int32_t ApplyEdits(int32_t selected) = 0;
+  virtual void DiscardEdits() = 0;
 };
 
 }  // namespace korvo

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/utf.h"
+#include "platform/path_bytes.h"
 
 namespace korvo {
 
@@ -18,7 +18,7 @@ struct CloseDirectory {
 };
 
 bool StatOf(const std::u16string& path, struct stat* info) {
-  const std::string name = ToUtf8(path);
+  const std::string name = PathBytes(path);
   return !name.empty() && name.find('\0') == std::string::npos && stat(name.c_str(), info) == 0;
 }
 
@@ -26,7 +26,7 @@ bool StatOf(const std::u16string& path, struct stat* info) {
 
 bool ListDirectory(const std::u16string& path, std::vector<DirectoryEntry>* entries) {
   entries->clear();
-  const std::string name = ToUtf8(path);
+  const std::string name = PathBytes(path);
   if (name.empty() || name.find('\0') != std::string::npos) return false;
   std::unique_ptr<DIR, CloseDirectory> dir(opendir(name.c_str()));
   if (!dir) return false;
@@ -35,12 +35,16 @@ bool ListDirectory(const std::u16string& path, std::vector<DirectoryEntry>* entr
     const char* raw = e->d_name;
     if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
     DirectoryEntry entry;
-    entry.name = FromUtf8(raw);
-    if (ToUtf8(entry.name) != raw) continue;  // not UTF-8: the name would lead elsewhere
+    entry.name = PathFromBytes(raw);
     struct stat info;
-    if (fstatat(fd, raw, &info, 0) != 0) continue;  // a link that leads nowhere, or gone meanwhile
-    entry.isDirectory = S_ISDIR(info.st_mode);
-    if (!entry.isDirectory) entry.size = static_cast<uint64_t>(info.st_size);
+    if (fstatat(fd, raw, &info, 0) == 0) {
+      entry.isDirectory = S_ISDIR(info.st_mode);
+      if (!entry.isDirectory) entry.size = static_cast<uint64_t>(info.st_size);
+    } else if (fstatat(fd, raw, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+      entry.brokenLink = true;  // leads nowhere (or round in a loop): shown, and it does not open
+    } else {
+      continue;  // gone meanwhile
+    }
     entries->push_back(std::move(entry));
   }
   return true;

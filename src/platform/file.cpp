@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/utf.h"
+#include "platform/path_bytes.h"
 
 namespace korvo {
 
@@ -24,7 +24,7 @@ bool File::Open(const std::u16string& path, FileErrorCause* cause) {
     if (cause) *cause = c;
     return false;
   };
-  std::string name = ToUtf8(path);
+  std::string name = PathBytes(path);
   if (name.empty() || name.find('\0') != std::string::npos) return fail(FileErrorCause::BadPath);
   // Opening a named pipe waits for a writer, and a terminal could become the controlling one:
   // the file is opened without waiting and refused below unless it is a regular file.
@@ -82,7 +82,7 @@ uint64_t File::Seek(int64_t offset, SeekFrom from) {
 
 std::vector<std::u16string> FolderFiles(const std::u16string& folder) {
   std::vector<std::u16string> names;
-  const std::string path = ToUtf8(folder.empty() ? u"." : folder);
+  const std::string path = PathBytes(folder.empty() ? u"." : folder);
   if (path.find('\0') != std::string::npos) return names;
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return names;
@@ -93,7 +93,7 @@ std::vector<std::u16string> FolderFiles(const std::u16string& folder) {
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       if (::fstatat(fd, entry->d_name, &st, 0) != 0 || S_ISDIR(st.st_mode)) continue;
     }
-    names.push_back(FromUtf8(entry->d_name));
+    names.push_back(PathFromBytes(entry->d_name));
   }
   ::closedir(dir);
   return names;

@@ -73,6 +73,11 @@ bool OffscreenHost::SetTimer(uint32_t id, uint32_t milliseconds) {
   return true;
 }
 
+void OffscreenHost::HoldOffScreenSaver(bool hold) {
+  if (hold && !screenSaverHeldOff_) ++screenSaverHolds_;
+  screenSaverHeldOff_ = hold;
+}
+
 void OffscreenHost::SetWaitCursor(bool on) {
   if (on && !waitCursor_) ++waitCursorCount_;
   waitCursor_ = on;

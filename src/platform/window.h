@@ -102,6 +102,8 @@ class WindowHost {
   virtual void SetWaitCursor(bool on) = 0;
   // The title of the main window.
   virtual void SetTitle(const std::u16string& title) = 0;
+  // While held, the screen does not blank or lock for want of input (the reader paces itself).
+  virtual void HoldOffScreenSaver(bool hold) = 0;
   // The "Find text" dialog, filled with the text and the "Match case" flag and giving back
   // what the user left there; false on Cancel.
   virtual bool FindTextDialog(std::u16string* text, bool* matchCase) = 0;
@@ -138,6 +140,8 @@ class OffscreenHost : public WindowHost {
   bool WaitCursorShown() const { return waitCursor_; }
   int WaitCursorCount() const { return waitCursorCount_; }  // how often it was switched on
   const std::u16string& Title() const { return title_; }
+  bool ScreenSaverHeldOff() const { return screenSaverHeldOff_; }
+  int ScreenSaverHoldCount() const { return screenSaverHolds_; }  // how often it was held off
 
   // What the "Find text" dialog was opened with, and what it answers: OK with a text and a
   // flag, or Cancel (the default).
@@ -182,6 +186,7 @@ class OffscreenHost : public WindowHost {
   int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
   void SetWaitCursor(bool on) override;
   void SetTitle(const std::u16string& title) override { title_ = title; }
+  void HoldOffScreenSaver(bool hold) override;
   bool FindTextDialog(std::u16string* text, bool* matchCase) override;
   void RunPopup(PopupWindow& popup, const Rect& rect) override;
 
@@ -205,6 +210,8 @@ class OffscreenHost : public WindowHost {
   bool waitCursor_ = false;
   int waitCursorCount_ = 0;
   std::u16string title_;
+  bool screenSaverHeldOff_ = false;
+  int screenSaverHolds_ = 0;
   FindAnswer findAnswer_;
   int findDialogs_ = 0;
   std::u16string findPrefill_;

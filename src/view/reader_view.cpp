@@ -40,6 +40,7 @@ void ReaderView::SaveOnExit() {
   ended_ = true;
   if (buttonOwner_ && KeyMap::ButtonOwner() == buttonOwner_) KeyMap::GrabButtons(nullptr);
   for (uint32_t id : {kSavePositionTimer, kInputBoxTimer, kAutoscrollTimer, kStatusTimer}) host_->KillTimer(id);
+  if (autoscrollTimer_) host_->HoldOffScreenSaver(false);
   autoscrollTimer_ = 0;
   statusTimer_ = 0;
   SavePosition();

@@ -36,6 +36,8 @@ void ReaderView::StartAutoscroll() {
   syncedTop_ = formatter_->Top();
   if (!host_->SetTimer(kAutoscrollTimer, AutoscrollPeriod())) return;
   autoscrollTimer_ = kAutoscrollTimer;
+  // Nobody touches the device while it reads by itself: the screen must not blank meanwhile.
+  host_->HoldOffScreenSaver(true);
   RepaintLine(markerColumn_, markerLine_, colors_[ColorTable::kAutoscrollUnderline]);
   if (StatusShown() && (settings_.progressBar & kProgressAutoscrollSpeed)) RedrawStatusNow();
 }
@@ -43,6 +45,7 @@ void ReaderView::StartAutoscroll() {
 void ReaderView::StopAutoscroll() {
   if (!AutoscrollRunning()) return;
   host_->KillTimer(kAutoscrollTimer);
+  host_->HoldOffScreenSaver(false);
   autoscrollTimer_ = 0;
   popupVisible_ = false;
   host_->Invalidate(nullptr);  // takes the marker away
@@ -70,6 +73,7 @@ void ReaderView::AutoscrollTick() {
   if (!host_->HasFocus()) {
     // Paused: the id stays, so the focus coming back starts the timer again.
     host_->KillTimer(kAutoscrollTimer);
+    host_->HoldOffScreenSaver(false);
     return;
   }
   if (formatter_->Top() != syncedTop_) {  // another command moved the page
@@ -114,12 +118,15 @@ void ReaderView::ChangeAutoscrollDelay(int32_t step) {
   UpdateStatusIfChanged();
 }
 
+// A pause gives the screen saver back; the reader may be away.
 void ReaderView::OnSetFocus() {
-  if (AutoscrollRunning()) host_->SetTimer(kAutoscrollTimer, AutoscrollPeriod());
+  if (AutoscrollRunning() && host_->SetTimer(kAutoscrollTimer, AutoscrollPeriod())) host_->HoldOffScreenSaver(true);
 }
 
 void ReaderView::OnKillFocus() {
-  if (AutoscrollRunning()) host_->KillTimer(kAutoscrollTimer);
+  if (!AutoscrollRunning()) return;
+  host_->KillTimer(kAutoscrollTimer);
+  host_->HoldOffScreenSaver(false);
 }
 
 // The marker belongs to the page while autoscroll runs, so a repaint keeps it.

@@ -41,6 +41,7 @@
 #include "dictionary/dictionary_compiler.h"
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
+#include "platform/path_bytes.h"
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
@@ -425,6 +426,54 @@ TEST_F(ReaderAppTest, SecondStartHandsItsPathToTheFirstAndJunkOnTheSocketIsIgnor
   EXPECT_TRUE(shown_.empty());
 }
 
+TEST_F(ReaderAppTest, ASecondStartWithDashDStartsTheLookUpInTheRunningWindow) {
+  const std::string dictionary = dir_.Path() + "/words.dic";
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kDictionary, u"3?" + FromUtf8(dictionary)));
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  ReaderView* view = app_->Frame()->View();
+  view->GoTo(TextPosition(40, 0));
+  // What a second start sends for "-d": its length and the UTF-16 text.
+  auto secondStart = [&] {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(app_->InstanceGuard()->SocketPath()));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write(QByteArray("\x04\0\0\0-\0d\0", 8));
+    socket.flush();
+    RunUntil([&] { return socket.state() != QLocalSocket::ConnectedState; }, 1000);
+  };
+  auto backEnabled = [&] {
+    bool enabled = false, checked = false;
+    app_->Frame()->OnCommandUpdate(command::kBack, &enabled, &checked);
+    return enabled;
+  };
+
+  // The dictionary is not there yet: it says so, and the page and its history stay.
+  secondStart();
+  ASSERT_TRUE(RunUntil([&] { return !shown_.empty(); }));
+  EXPECT_EQ(ToUtf8(shown_[0].text), dictionary + ": File not found");
+  EXPECT_EQ(view->Formatter()->Top(), TextPosition(40, 0));
+  EXPECT_FALSE(backEnabled());
+  EXPECT_FALSE(app_->Finished()) << "the running window goes on";
+  shown_.clear();
+
+  DictionaryEntries source(std::vector<std::pair<std::string, std::string>>{{"word", "A word."}});
+  std::string error;
+  ASSERT_TRUE(CompileDictionary({&source}, dictionary, CompileOptions(), nullptr, nullptr, &error)) << error;
+  secondStart();
+  ASSERT_TRUE(RunUntil([&] { return view->Formatter()->Top().part == -1; }))
+      << "the dictionary's first line; the page is at " << view->Formatter()->Top().paragraph;
+  EXPECT_EQ(view->Formatter()->Top(), TextPosition(0, 0, -1));
+  EXPECT_EQ(app_->Frame()->windowTitle().toStdString(), "KR: a.txt") << "the title stays";
+  EXPECT_EQ(view->CurrentBook()->Path(), FromUtf8(bookA_)) << "and so does the book";
+  EXPECT_TRUE(shown_.empty());
+
+  ASSERT_TRUE(backEnabled());
+  app_->Frame()->OnCommand(command::kBack);
+  EXPECT_EQ(view->Formatter()->Top(), TextPosition(40, 0)) << "Back leads to the page that was shown";
+  EXPECT_FALSE(backEnabled()) << "one step back, to the book";
+}
+
 TEST_F(ReaderAppTest, StartUpOpensArchivesInTheDialogAndDictionaryModeOnTheEmptyBook) {
   const std::string archive = dir_.Path() + "/books.ZIP";
   choices_ = {FromUtf8(bookB_)};
@@ -483,6 +532,47 @@ TEST_F(ReaderAppTest, ABookOf4GiBOrMoreIsRefusedWithItsReason) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(huge) + u"': larger than 4 GiB");
   EXPECT_EQ(shown_[0].caption, u"Error");
+}
+
+// A book whose name is not UTF-8, as the open-file dialog hands it on, and a link to nothing.
+TEST_F(ReaderAppTest, ABookWhoseNameIsNotUtf8OpensAndIsRememberedByItsOwnBytes) {
+  const std::string latin = dir_.WriteFile("caf\xe9.txt", LongText(300));
+  const std::string dangling = dir_.Path() + "/dangling.txt";
+  ASSERT_EQ(symlink((dir_.Path() + "/nowhere.txt").c_str(), dangling.c_str()), 0);
+  choices_ = {PathFromBytes(dangling), PathFromBytes(latin)};
+  Start({});
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->ViewReady(); }));
+  ASSERT_EQ(shown_.size(), 1u) << "the link to nothing gives the usual message, then the dialog again";
+  EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(dangling) + u"'");
+  EXPECT_EQ(app_->Frame()->windowTitle(), QStringLiteral("KR: caf\uFFFD.txt"));
+  EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
+  app_->Frame()->View()->GoTo(TextPosition(120, 0));
+  ASSERT_TRUE(Exit());
+
+  // Started again without a book: the one read last, from the settings store, at its place.
+  Start({});
+  ASSERT_TRUE(RunUntil([&] { return app_->Frame()->ViewReady(); }));
+  EXPECT_EQ(chooserStarts_.size(), 2u) << "no dialog this time";
+  EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
+  EXPECT_EQ(Position(), TextPosition(120, 0));
+  QMenu* recent = app_->Frame()->RecentFilesMenu();
+  QMetaObject::invokeMethod(recent, "aboutToShow");
+  ASSERT_FALSE(recent->actions().empty());
+  EXPECT_EQ(recent->actions()[0]->text(), QStringLiteral("caf\uFFFD.txt"));
+  recent->actions()[0]->trigger();
+  EXPECT_EQ(shown_.size(), 1u) << "it opens from the recent files too";
+  ASSERT_TRUE(Exit());
+
+  // Named on the command line, it opens by its bytes as well; with a code page for names, the
+  // title reads the name in it, as the open-file dialog does.
+  Start({bookB_});
+  ASSERT_TRUE(StartedWith("b.txt"));
+  ASSERT_TRUE(Exit());
+  ASSERT_TRUE(Settings::SetString(param::kSection, param::kZipEncoding, u"windows-1252"));
+  Start({latin});
+  ASSERT_TRUE(StartedWith("caf\u00e9.txt"));
+  EXPECT_EQ(PathBytes(app_->Frame()->View()->CurrentBook()->Path()), latin);
+  EXPECT_EQ(shown_.size(), 1u);
 }
 
 TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
@@ -702,6 +792,32 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   items(frame->OptionsMenu());
   EXPECT_FALSE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->CommandBar()->isVisible());
+}
+
+TEST_F(ReaderAppTest, FullScreenGivesWayWhileAnotherProgramIsInFront) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  // What the platform says as another program comes to the front and the reader comes back.
+  auto reader = [](bool inFront) {
+    emit qApp->applicationStateChanged(inFront ? Qt::ApplicationActive : Qt::ApplicationInactive);
+  };
+  frame->OnCommand(command::kFullscreen);
+  ASSERT_TRUE(frame->isFullScreen());
+  reader(false);
+  EXPECT_FALSE(frame->isFullScreen());
+  EXPECT_TRUE(frame->CommandBar()->isVisibleTo(frame));
+  EXPECT_TRUE(frame->FullScreenFlag()) << "the choice is kept";
+  reader(true);
+  EXPECT_TRUE(frame->isFullScreen());
+  EXPECT_FALSE(frame->CommandBar()->isVisibleTo(frame));
+
+  frame->OnCommand(command::kFullscreen);
+  frame->showMaximized();
+  reader(false);
+  reader(true);
+  EXPECT_FALSE(frame->isFullScreen()) << "out of full screen, coming back changes nothing";
+  EXPECT_TRUE(frame->isMaximized());
 }
 
 TEST_F(ReaderAppTest, TheDictionariesMenuListsTheEntriesAndChecksTheCurrentOne) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/virtual_key.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
 #include "support/dialog_stage.h"
 #include "support/gui_application.h"
 #include "view/key_map.h"
@@ -85,7 +87,7 @@ TEST_F(ButtonsDialogTest, OpensWithTheBoundKeysAndTheFirstKeysAction) {
   EXPECT_EQ(KeyNames(dialog).front(), "Enter/Action");
   EXPECT_EQ(KeyNames(dialog).back(), "Button 5") << "in the order of their codes";
   EXPECT_EQ(KeyNames(dialog).size(), 25u);
-  EXPECT_EQ(Control<QListWidget>(dialog, BD::kKeys)->currentRow(), -1) << "no key is selected";
+  EXPECT_EQ(Control<QListWidget>(dialog, BD::kKeys)->currentRow(), 0) << "the first key is selected";
   EXPECT_EQ(Control<QComboBox>(dialog, BD::kAction)->count(), 26);
   EXPECT_EQ(ShownAction(dialog), "None") << "Enter's command is not an action";
   struct Case {
@@ -98,6 +100,32 @@ TEST_F(ButtonsDialogTest, OpensWithTheBoundKeysAndTheFirstKeysAction) {
     EXPECT_EQ(ShownAction(dialog), c.action) << c.key;
   }
   EXPECT_EQ(KeyMap::Entry(kEnter), 99999) << "showing a key's action does not choose it";
+}
+
+TEST_F(ButtonsDialogTest, TheArrowsStartFromTheFirstKey) {
+  TempRegistry registry;
+  KeyMap::Load();
+  {
+    ButtonsDialog dialog(nullptr, &VirtualKeyOf);
+    auto* keys = Control<QListWidget>(dialog, BD::kKeys);
+    QTest::keyClick(keys, Qt::Key_Down);
+    EXPECT_EQ(keys->currentItem()->text().toStdString(), "Space") << "the second key, after Enter/Action";
+    EXPECT_EQ(ShownAction(dialog), "Page forward");
+  }
+  // Every default key listed without a value: nothing is bound, so nothing can be selected.
+  std::u16string list;
+  for (uint32_t code : {13, 32, 33, 34, 35, 36, 37, 38, 39, 40, 45, 46, 112, 113, 114, 115, 116, 117, 118, 119,
+                        120, 121, 122, 123}) {
+    list += (list.empty() ? u"" : u",") + FromUtf8(std::to_string(code));
+  }
+  Settings::SetString(u"Keys", u"List", list);
+  KeyMap::Load();
+  ButtonsDialog empty(nullptr, &VirtualKeyOf);
+  auto* keys = Control<QListWidget>(empty, BD::kKeys);
+  ASSERT_EQ(keys->count(), 0);
+  EXPECT_EQ(keys->currentRow(), -1);
+  ChooseAction(empty, "Rotate");  // with no key, choosing an action binds nothing
+  for (uint32_t code = 0; code < 256; ++code) EXPECT_EQ(KeyMap::Entry(code), KeyMap::kUnbound) << code;
 }
 
 TEST_F(ButtonsDialogTest, OkKeepsTheMapAndCancelReadsItBack) {

@@ -85,6 +85,9 @@ int32_t ItemWithData(XListBox& list, int32_t data) {
   return -1;
 }
 
+// The window's records are bookmark stores; the tests fill them through all they offer.
+BookmarkStore& StoreIn(Stage& stage) { return static_cast<BookmarkStore&>(*stage.View().CurrentBook()->Record()); }
+
 ContentsDialog& AsContents(QDialog& d) { return static_cast<ContentsDialog&>(d); }
 XListBox& ListOf(QDialog& d) { return *AsContents(d).List(); }
 void Select(QDialog& d, int32_t data) { ListOf(d).SetSelection(ItemWithData(ListOf(d), data)); }
@@ -184,7 +187,7 @@ TEST_F(ContentsDialogTest, PartsEntriesAndBookmarksMakeOneTree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Stage stage(c.book, c.name);
-    BookmarkStore* store = StoreOf(stage.View());
+    BookmarkStore* store = &StoreIn(stage);
     ASSERT_NE(store, nullptr);
     c.prepare(*store);
     ContentsDialog dialog(nullptr, *store, *stage.View().CurrentBook(), stage.View().ReadingPosition());
@@ -195,7 +198,7 @@ TEST_F(ContentsDialogTest, PartsEntriesAndBookmarksMakeOneTree) {
 
 TEST_F(ContentsDialogTest, OpensFoldedAtTheEntryBeforeTheReadingPlace) {
   Stage stage(TwoBodies(), "book.fb2");
-  BookmarkStore& store = *StoreOf(stage.View());
+  BookmarkStore& store = StoreIn(stage);
   const Book& book = *stage.View().CurrentBook();
   const int32_t sub = EntryNamed(store, book, u"Chapter 1.1");
   const TextPosition inside = store.EntryAt(sub).position.Advanced(0);
@@ -345,7 +348,7 @@ TEST_F(ContentsDialogTest, WhatOkAndCancelDoToThePageAndTheBookmarks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Stage stage(TwoBodies(), "book.fb2");
-    BookmarkStore& store = *StoreOf(stage.View());
+    BookmarkStore& store = StoreIn(stage);
     const Book& book = *stage.View().CurrentBook();
     const TextPosition chapter2 = store.EntryAt(EntryNamed(store, book, u"Chapter 2")).position;
     store.AddBookmark(u"early", TextPosition(chapter2.paragraph + 2, 0));
@@ -358,7 +361,7 @@ TEST_F(ContentsDialogTest, WhatOkAndCancelDoToThePageAndTheBookmarks) {
 
 TEST_F(ContentsDialogTest, LevelButtonsFoldTheTree) {
   Stage stage(TwoBodies(), "book.fb2");
-  BookmarkStore& store = *StoreOf(stage.View());
+  BookmarkStore& store = StoreIn(stage);
   ContentsDialog dialog(nullptr, store, *stage.View().CurrentBook(), TextPosition(0, 0, 2));
   XListBox& list = *dialog.List();
   struct Case {
@@ -384,7 +387,7 @@ TEST_F(ContentsDialogTest, LevelButtonsFoldTheTree) {
 
 TEST_F(ContentsDialogTest, TheRowMenuComesOnlyForBookmarks) {
   Stage stage(PlainText(20), "book.txt");
-  BookmarkStore& store = *StoreOf(stage.View());
+  BookmarkStore& store = StoreIn(stage);
   store.AddContentsEntry(0, 1, 0, 0);
   store.AddBookmark(u"mark", TextPosition(3, 0));
   ContentsDialog dialog(nullptr, store, *stage.View().CurrentBook(), TextPosition());
@@ -452,7 +455,7 @@ TEST_F(ContentsDialogTest, AddBookmarkTakesTheReadingPlaceOrTheSelection) {
     Stage stage(PlainText(400), "book.txt");
     stage.View().GoTo(TextPosition(5, 0));
     if (c.selectionLength > 0) stage.View().SetSelection(c.selectionStart, c.selectionLength);
-    BookmarkStore& store = *StoreOf(stage.View());
+    BookmarkStore& store = StoreIn(stage);
     WhenShown(c.act);
     RunAddBookmark(nullptr, stage.View());
     std::vector<std::string> texts;
@@ -480,7 +483,7 @@ TEST_F(ContentsDialogTest, AddBookmarkTakesTheReadingPlaceOrTheSelection) {
 
 TEST_F(ContentsDialogTest, ANewBookmarkBeforeTheLastChosenEntryKeepsTheStepsInPlace) {
   Stage stage(PlainText(400), "book.txt");
-  BookmarkStore& store = *StoreOf(stage.View());
+  BookmarkStore& store = StoreIn(stage);
   store.AddBookmark(u"b", TextPosition(200, 0));
   stage.View().ShowListEntry(0);
   ASSERT_EQ(stage.View().LastListIndex(), 0);
@@ -490,11 +493,70 @@ TEST_F(ContentsDialogTest, ANewBookmarkBeforeTheLastChosenEntryKeepsTheStepsInPl
   EXPECT_EQ(stage.View().LastListIndex(), 1);
 }
 
+// A record of another kind than the program's store, as another front end could keep: it keeps
+// its bookmarks in a list of its own, and the dialogs reach them only by asking the record.
+class RecordKeptElsewhere : public BookRecord {
+ public:
+  explicit RecordKeptElsewhere(const std::u16string& path) : list_(path) {}
+  int32_t Format() const override { return list_.Format(); }
+  int32_t Encoding() const override { return list_.Encoding(); }
+  void SetFormatAndEncoding(int32_t format, int32_t encoding) override {
+    list_.SetFormatAndEncoding(format, encoding);
+  }
+  void LoadBookmarks() override { list_.LoadBookmarks(); }
+  void AddContentsEntry(int32_t paragraph, int32_t count, int32_t part, int32_t level) override {
+    list_.AddContentsEntry(paragraph, count, part, level);
+  }
+  void NormaliseContentsLevels() override { list_.NormaliseContentsLevels(); }
+  TextPosition Position() const override { return list_.Position(); }
+  bool SavePosition(const TextPosition& position) override { return list_.SavePosition(position); }
+  const BookmarkList* Bookmarks() const override { return &list_; }
+  BookmarkList* BookmarksToEdit() override { return &list_; }
+
+ private:
+  BookmarkStore list_;
+};
+
+TEST_F(ContentsDialogTest, ARecordOfAnotherKindIsAskedForItsBookmarks) {
+  Stage stage(PlainText(400), "book.txt", 480, 640, nullptr,
+              [](const std::u16string& path) { return std::make_unique<RecordKeptElsewhere>(path); });
+  ReaderView& view = stage.View();
+  const BookmarkList* kept = view.CurrentBook()->Record()->Bookmarks();
+  ASSERT_EQ(BookmarksOf(view), kept);
+  ASSERT_TRUE(AddBookmarkAvailable(view));
+  EXPECT_FALSE(ContentsAvailable(view));
+
+  view.GoTo(TextPosition(5, 0));
+  TypeNextBookmark(QStringLiteral("mine"));
+  RunAddBookmark(nullptr, view);
+  ASSERT_EQ(kept->EntryCount(), 1);
+  EXPECT_EQ(ToUtf8(kept->EntryText(0, nullptr)), "mine");
+  EXPECT_TRUE(ContentsAvailable(view));
+
+  view.GoTo(TextPosition(300, 0));
+  WhenShown([](QDialog& d) {
+    Select(d, 0);
+    PressOk(d);
+  });
+  RunContents(nullptr, view);
+  EXPECT_EQ(view.Formatter()->Top(), TextPosition(5, 0)) << "the chosen bookmark";
+
+  WhenShown([](QDialog& d) {
+    Select(d, 0);
+    AnswerNextBox(QMessageBox::Yes);
+    AsContents(d).DeleteSelected();
+    PressOk(d);
+  });
+  RunContents(nullptr, view);
+  EXPECT_EQ(kept->EntryCount(), 0);
+  EXPECT_FALSE(ContentsAvailable(view));
+}
+
 TEST_F(ContentsDialogTest, TheCommandsAreLiveOnlyWithSomethingToShow) {
   Stage stage(PlainText(20), "book.txt");
   EXPECT_TRUE(AddBookmarkAvailable(stage.View()));
   EXPECT_FALSE(ContentsAvailable(stage.View())) << "a text without entries";
-  StoreOf(stage.View())->AddBookmark(u"x", TextPosition(2, 0));
+  StoreIn(stage).AddBookmark(u"x", TextPosition(2, 0));
   EXPECT_TRUE(ContentsAvailable(stage.View()));
 }
 

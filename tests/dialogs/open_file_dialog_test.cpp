@@ -17,8 +17,10 @@
 
 #include "controls/image_list.h"
 #include "controls/x_list_box.h"
+#include "platform/path_bytes.h"
 #include "platform/utf.h"
 #include "sources/zip_archive.h"
+#include "text/code_page.h"
 #include "support/dialog_stage.h"
 #include "support/gui_application.h"
 #include "support/temp_dir.h"
@@ -137,12 +139,14 @@ TEST_F(OpenFileDialogTest, AFolderListsUpFoldersThenFilesEachByName) {
                                        {"A.fb2", kBookFile, "999"},
                                        {"b.txt", kBookFile, "4.88k"},
                                        {"broken.zip", kZipArchive, "30"},
+                                       {"dangling.txt", kBookFile, ""},
                                        {"notes.doc", kOtherFile, "0"},
                                        {"pic.jpeg", kPictureFile, "0"},
                                        {"pipe.zip", kZipArchive, "0"},
                                        {"shelf.ZIP", kZipArchive, size("shelf.ZIP")},
-                                       {"single.zip", kZipArchive, size("single.zip")}}))
-      << "no hidden files, no link that leads nowhere, no name that is not UTF-8";
+                                       {"single.zip", kZipArchive, size("single.zip")},
+                                       {"\uFFFD\uFFFD.txt", kBookFile, "9"}}))
+      << "no hidden files; a link that leads nowhere has no size, a name that is not UTF-8 shows U+FFFD";
 }
 
 TEST_F(OpenFileDialogTest, FoldersAndArchivesAreEnteredAndLeft) {
@@ -296,7 +300,7 @@ TEST_F(OpenFileDialogTest, FoldersThatCannotBeReadShowOnlyTheWayUp) {
     Open(d, "alpha");
     EXPECT_EQ(Names(d), std::vector<std::string>{".."});
     Open(d, "..");
-    EXPECT_EQ(Names(d).size(), 11u) << "without the folder and the link to it";
+    EXPECT_EQ(Names(d).size(), 14u) << "without the folder; the link to it now leads nowhere";
   }
   if (geteuid() != 0) {  // the superuser reads any folder
     std::filesystem::create_directories(Path("locked"));
@@ -314,6 +318,71 @@ TEST_F(OpenFileDialogTest, FoldersThatCannotBeReadShowOnlyTheWayUp) {
     EXPECT_NE(caption, start) << start;
     EXPECT_EQ(ToUtf8(folder), caption);
   }
+}
+
+// Names made on a system that wrote Latin-1, in a folder of such a name, and links to nothing:
+// each is listed, readable where the ZIP name code page can read it, and opens by its own bytes.
+TEST_F(OpenFileDialogTest, NamesThatAreNotUtf8AndLinksToNothingAreListedAndChosen) {
+  const std::string latin = dir_.Path() + "/latin";
+  dir_.WriteFile("latin/caf\xe9.txt", "A caf\xc3\xa9 book.");
+  dir_.WriteFile("latin/\xe9t\xe9/r\xeave.txt", "A dream.");
+  symlink((latin + "/gone.txt").c_str(), (latin + "/link to nothing.txt").c_str());
+  symlink("loop.zip", (latin + "/loop.zip").c_str());
+  const int32_t westernEuropean = FindCodePageByName(u"windows-1252");
+  ASSERT_GE(westernEuropean, 0);
+  struct Case {
+    const char* what;
+    int32_t codePage;
+    std::vector<Row> rows;
+    std::string inner;  // the folder's caption
+  };
+  using namespace icon;
+  const Case cases[] = {
+      {"no code page for names: U+FFFD for each byte",
+       kZipNamesByHost,
+       {{"..", kFolder, ""}, {"\uFFFDt\uFFFD", kFolder, ""}, {"caf\uFFFD.txt", kBookFile, "13"},
+        {"link to nothing.txt", kBookFile, ""}, {"loop.zip", kZipArchive, ""}},
+       latin + "/\uFFFDt\uFFFD"},
+      {"read in windows-1252",
+       westernEuropean,
+       {{"..", kFolder, ""}, {"\u00e9t\u00e9", kFolder, ""}, {"caf\u00e9.txt", kBookFile, "13"},
+        {"link to nothing.txt", kBookFile, ""}, {"loop.zip", kZipArchive, ""}},
+       latin + "/\u00e9t\u00e9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenFileDialog d(nullptr, PathFromBytes(latin), c.codePage);
+    EXPECT_EQ(Rows(d), c.rows);
+    Open(d, ToUtf8(ShownFileName(PathFromBytes("\xe9t\xe9"), c.codePage)));
+    EXPECT_EQ(Caption(d), ToUtf8(ShownFilePath(PathFromBytes(latin + "/\xe9t\xe9"), c.codePage)));
+    EXPECT_EQ(Caption(d), c.inner);
+    Open(d, ToUtf8(ShownFileName(PathFromBytes("r\xeave.txt"), c.codePage)));
+    ASSERT_TRUE(d.Finished());
+    EXPECT_EQ(PathBytes(d.Result()), latin + "/\xe9t\xe9/r\xeave.txt") << "the file's own bytes";
+    EXPECT_EQ(PathBytes(d.Folder()), latin + "/\xe9t\xe9");
+  }
+
+  // What is chosen opens as a book; a link to nothing is chosen, and then does not open.
+  const struct Choice {
+    const char* row;
+    bool opens;
+  } choices[] = {{"caf\uFFFD.txt", true}, {"link to nothing.txt", false}};
+  for (const Choice& choice : choices) {
+    SCOPED_TRACE(choice.row);
+    OpenFileDialog d(nullptr, PathFromBytes(latin), kZipNamesByHost);
+    Open(d, choice.row);
+    ASSERT_TRUE(d.Finished());
+    std::unique_ptr<Book> book = OpenBook(d.Result(), BookOptions());
+    ASSERT_EQ(book != nullptr, choice.opens);
+    if (!book) continue;
+    const Paragraph first = book->GetParagraph(0, 0);
+    EXPECT_EQ(ToUtf8(first.text.Data(), first.length), "A caf\u00e9 book.");
+  }
+  CapturedErrors errors;
+  OpenFileDialog d(nullptr, PathFromBytes(latin), kZipNamesByHost);
+  Open(d, "loop.zip");
+  EXPECT_FALSE(d.Finished());
+  EXPECT_EQ(ToUtf8(errors.Last()), "Can't open zip file") << "an archive's link that leads round in a loop";
 }
 
 TEST_F(OpenFileDialogTest, AnArchiveOfAHundredThousandMembersLists) {

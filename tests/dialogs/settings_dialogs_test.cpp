@@ -599,8 +599,8 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
        {AddBookmarkDialog::kText, kIdOkButton, kIdCancelButton}, {}},
       {"contents",
        [&] {
-         StoreOf(view)->AddBookmark(u"a mark", TextPosition(3, 0));
-         return std::make_unique<ContentsDialog>(nullptr, *StoreOf(view), *view.CurrentBook(), TextPosition());
+         BookmarksOf(view)->AddBookmark(u"a mark", TextPosition(3, 0));
+         return std::make_unique<ContentsDialog>(nullptr, *BookmarksOf(view), *view.CurrentBook(), TextPosition());
        },
        {ContentsDialog::kList, kIdOkButton, kIdCancelButton}, {}},
       {"open file", [] { return std::make_unique<OpenFileDialog>(nullptr, u"/", kZipNamesByHost); },

@@ -66,9 +66,9 @@ inline void Click(QDialog& d, int id) {
 class Stage {
  public:
   explicit Stage(const std::string& bytes, const std::string& name = "book.txt", int width = 480, int height = 640,
-                 const std::function<void()>& beforeView = nullptr)
+                 const std::function<void()>& beforeView = nullptr, RecordFactory records = &BookmarkStore::Load)
       : host_(width, height) {
-    bookOptions_.records = &BookmarkStore::Load;
+    bookOptions_.records = std::move(records);
     if (beforeView) beforeView();
     view_ = std::make_unique<ReaderView>(&host_);
     view_->FirstShow();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -252,6 +253,60 @@ TEST_F(AutoscrollTest, LosingTheFocusPausesItAndTheFocusResumesIt) {
   paused->OnSetFocus();
   paused->OnTimer(ReaderView::kAutoscrollTimer);
   EXPECT_EQ(paused->MarkerLine(), line + 1);
+}
+
+TEST_F(AutoscrollTest, TheScreenSaverIsHeldOffOnlyWhileItRuns) {
+  struct Case {
+    const char* what;
+    std::function<void(ReaderView&, OffscreenHost&)> act;  // on a view that autoscrolls
+    bool held;                                             // the screen saver afterwards
+    int holds;                                             // how often it was held off in all
+  };
+  const Case cases[] = {
+      {"started", [](ReaderView&, OffscreenHost&) {}, true, 1},
+      {"a speed step", [](ReaderView& v, OffscreenHost&) { v.OnCommand(command::kFasterAutoscroll); }, true, 1},
+      {"stopped", [](ReaderView& v, OffscreenHost&) { v.OnCommand(command::kStopAutoscroll); }, false, 1},
+      {"toggled off", [](ReaderView& v, OffscreenHost&) { v.OnCommand(command::kToggleAutoscroll); }, false, 1},
+      {"another command", [](ReaderView& v, OffscreenHost&) { v.OnCommand(command::kPageForward); }, false, 1},
+      {"paused by the focus going", [](ReaderView& v, OffscreenHost&) { v.OnKillFocus(); }, false, 1},
+      {"paused and resumed",
+       [](ReaderView& v, OffscreenHost&) {
+         v.OnKillFocus();
+         v.OnSetFocus();
+       },
+       true, 2},
+      {"the end of the book",
+       [](ReaderView& v, OffscreenHost&) {
+         for (int tick = 0; tick < 100 && v.AutoscrollRunning(); ++tick) v.OnTimer(ReaderView::kAutoscrollTimer);
+       },
+       false, 1},
+      {"the reader closing", [](ReaderView& v, OffscreenHost&) { v.SaveOnExit(); }, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OffscreenHost host(300, 200);
+    auto view = ShowLines(host, 10, 1, 14);
+    EXPECT_FALSE(host.ScreenSaverHeldOff()) << "not before it starts";
+    view->OnCommand(command::kStartAutoscroll);
+    c.act(*view, host);
+    EXPECT_EQ(host.ScreenSaverHeldOff(), c.held);
+    EXPECT_EQ(host.ScreenSaverHoldCount(), c.holds);
+  }
+  // The window without the focus at a tick: the pause gives the screen saver back.
+  OffscreenHost blind(300, 10 * lineHeight_);
+  auto paused = std::make_unique<ReaderView>(&blind);
+  paused->FirstShow();
+  paused->SetBook(OpenBook(Write("lines.txt", NumberedLines(200)), bookOptions_));
+  paused->OnCommand(command::kStartAutoscroll);
+  ASSERT_TRUE(blind.ScreenSaverHeldOff());
+  paused->OnTimer(ReaderView::kAutoscrollTimer);
+  EXPECT_FALSE(blind.ScreenSaverHeldOff());
+  // A timer that cannot be made: autoscroll never ran, nothing is held.
+  OffscreenHost failing(300, 200);
+  auto view = ShowLines(failing, 10, 1);
+  failing.FailTimers(true);
+  view->OnCommand(command::kStartAutoscroll);
+  EXPECT_EQ(failing.ScreenSaverHoldCount(), 0);
 }
 
 TEST_F(AutoscrollTest, StartingOverTheNoteOrTheInputBoxWaitsForTheNextIdleTurn) {
