@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
+#include "platform/path_bytes.h"
 #include "platform/utf.h"
 #include "sources/load_progress_meter.h"
 
@@ -191,7 +192,11 @@ std::u16string EscapeControls(const std::u16string& text) {
   std::u16string shown;
   shown.reserve(text.size());
   for (char16_t c : text) {
-    if (!IsControl(c)) {
+    // A byte of a file name that is not UTF-8 travels as U+F780 ... U+F7FF (path_bytes.h): shown
+    // as the byte it is, like a control.
+    const bool foreignByte = c >= 0xF780 && c <= 0xF7FF;
+    if (foreignByte) c = static_cast<char16_t>(c - 0xF700);
+    if (!IsControl(c) && !foreignByte) {
       shown += c;
     } else if (c == 0x1B) {
       shown += u"\\e";
@@ -212,7 +217,7 @@ std::u16string EscapeControls(const std::u16string& text) {
 
 std::string TerminalName(const std::u16string& name) { return ToUtf8(EscapeControls(name)); }
 
-std::string TerminalName(const std::string& utf8) { return TerminalName(FromUtf8(utf8)); }
+std::string TerminalName(const std::string& bytes) { return TerminalName(PathFromBytes(bytes)); }
 
 void ReportErrorsOnTerminal() {
   SetErrorSink([](const std::u16string& message) { std::fprintf(stderr, "%s\n", TerminalName(message).c_str()); });

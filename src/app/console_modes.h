@@ -33,10 +33,11 @@ CommandLine ParseCommandLine(int argc, char** argv);
 // A name as it is shown on standard output or standard error: control characters (C0, DEL
 // and C1) written out as \e, \n, \r, \t or \xHH, so that no file name, member name or
 // setting moves the cursor, rings the bell or retitles the terminal. The book's own text is
-// not a name: --dump drops its control characters instead.
+// not a name: --dump drops its control characters instead. The bytes of a name that are not
+// UTF-8 are written out as \xHH too.
 std::u16string EscapeControls(const std::u16string& text);
 std::string TerminalName(const std::u16string& name);
-std::string TerminalName(const std::string& utf8);
+std::string TerminalName(const std::string& bytes);
 // From here on, what reading a book reports (ReportError) goes to standard error with its
 // control characters escaped.
 void ReportErrorsOnTerminal();

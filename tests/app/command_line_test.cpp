@@ -9,6 +9,7 @@
 
 #include "app/absolute_path.h"
 #include "app/console_modes.h"
+#include "platform/path_bytes.h"
 #include "platform/utf.h"
 #include "support/temp_dir.h"
 
@@ -149,7 +150,9 @@ TEST(TerminalName, ControlCharactersAreWrittenOutAndAllElseIsKept) {
       {u"\xa0\u2028~\\", "\xc2\xa0\xe2\x80\xa8~\\"},  // no-break space, line separator, tilde, backslash
   };
   for (const auto& c : cases) EXPECT_EQ(TerminalName(c.name), c.shown) << ToUtf8(c.name);
-  EXPECT_EQ(TerminalName(std::string("caf\xe9\x1b.txt")), "caf\xef\xbf\xbd\\e.txt");
+  // A name's bytes that are not UTF-8 are shown as bytes, whether given as bytes or as a path.
+  EXPECT_EQ(TerminalName(std::string("caf\xe9\x1b.txt")), "caf\\xe9\\e.txt");
+  EXPECT_EQ(TerminalName(PathFromBytes("/b\xff\xfe.txt")), "/b\\xff\\xfe.txt");
 }
 
 }  // namespace
