@@ -11,7 +11,7 @@ DictionaryDocument::DictionaryDocument(std::unique_ptr<DictionaryFile> dictionar
 
 DictionaryDocument::~DictionaryDocument() = default;
 
-Paragraph DictionaryDocument::GetParagraph(int32_t part, int32_t line) {
+Paragraph DictionaryDocument::GetParagraph(int32_t /*part*/, int32_t line) {
   Paragraph p;
   if (line < 0 || line >= file_->LineCount()) return p;
   const int32_t entry = file_->EntryOfLine(line);
@@ -44,20 +44,20 @@ Paragraph DictionaryDocument::GetParagraph(int32_t part, int32_t line) {
   return p;
 }
 
-int32_t DictionaryDocument::ParagraphCount(int32_t part) { return file_->LineCount(); }
+int32_t DictionaryDocument::ParagraphCount(int32_t /*part*/) { return file_->LineCount(); }
 
 int32_t DictionaryDocument::ParagraphLength(int32_t part, int32_t line) {
   return static_cast<int32_t>(GetParagraph(part, line).length);
 }
 
-int32_t DictionaryDocument::ParagraphStart(int32_t part, int32_t line) {
+int32_t DictionaryDocument::ParagraphStart(int32_t /*part*/, int32_t line) {
   const int32_t count = file_->LineCount();
   return line < 0 ? 0 : line > count ? count : line;
 }
 
-int32_t DictionaryDocument::PartLength(int32_t part) { return file_->LineCount(); }
+int32_t DictionaryDocument::PartLength(int32_t /*part*/) { return file_->LineCount(); }
 
-int32_t DictionaryDocument::FindParagraph(int32_t part, int32_t charOffset) {
+int32_t DictionaryDocument::FindParagraph(int32_t /*part*/, int32_t charOffset) {
   return charOffset < 0 || charOffset > file_->LineCount() ? 0 : charOffset;
 }
 

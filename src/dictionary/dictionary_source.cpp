@@ -12,7 +12,7 @@ void DictionaryEntries::Add(std::string headword, std::string article) {
   entries_.emplace_back(std::move(headword), std::move(article));
 }
 
-bool DictionaryEntries::Article(size_t i, std::string* text, std::string* error) {
+bool DictionaryEntries::Article(size_t i, std::string* text, std::string* /*error*/) {
   *text = entries_[i].second;
   return true;
 }

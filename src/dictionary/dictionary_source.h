@@ -31,7 +31,7 @@ class DictionarySource {
   // reads many articles at once in the order of their places, so that a packed source unpacks
   // each of its pieces once.
   virtual uint64_t ArticlePlace(size_t i) const { return i; }
-  virtual uint64_t ArticleSize(size_t i) const { return 0; }
+  virtual uint64_t ArticleSize(size_t /*i*/) const { return 0; }
 };
 
 // Headwords and articles held in memory (tests, benchmarks, small tools).

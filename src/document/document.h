@@ -62,17 +62,17 @@ class Document {
   // The picture scaled to fit maxWidth x maxHeight and rotated for the page orientation
   // (0, 900, 1800, 2700); transparent parts are blended over `background` (0x00BBGGRR),
   // the drawing context's background colour.
-  virtual bool GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,
-                          int32_t orientation, PictureInfo* out) {
+  virtual bool GetPicture(const char16_t* /*name*/, uint32_t /*background*/, int32_t /*maxWidth*/,
+                          int32_t /*maxHeight*/, int32_t /*orientation*/, PictureInfo* /*out*/) {
     return false;
   }
   virtual void DropPictures() {}
   virtual bool IsPicture() { return false; }
   // The size a picture book's file declares, for the file report.
-  virtual bool PictureSize(int32_t* width, int32_t* height) { return false; }
+  virtual bool PictureSize(int32_t* /*width*/, int32_t* /*height*/) { return false; }
   virtual int32_t PartCount() { return 1; }
-  virtual std::u16string PartName(int32_t part) { return u"Main"; }
-  virtual bool FindAnchor(const std::u16string& name, TextPosition* position) { return false; }
+  virtual std::u16string PartName(int32_t /*part*/) { return u"Main"; }
+  virtual bool FindAnchor(const std::u16string& /*name*/, TextPosition* /*position*/) { return false; }
 
   int32_t Format() const { return format; }
   int32_t Encoding() const { return encoding; }

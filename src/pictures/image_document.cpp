@@ -19,7 +19,7 @@ ImageDocument::ImageDocument(LoadProgress* progress, BufferedStream* reader, std
                              int32_t format, int32_t encoding, BookRecord* record)
     : Document(progress, reader, std::move(heap), format, encoding, record) {}
 
-Paragraph ImageDocument::GetParagraph(int32_t part, int32_t index) {
+Paragraph ImageDocument::GetParagraph(int32_t /*part*/, int32_t index) {
   Paragraph p;
   if (index != 0) return p;
   p.text = SharedArray<char16_t>(kLength);

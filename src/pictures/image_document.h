@@ -16,11 +16,11 @@ class ImageDocument : public Document, public PictureSource {
                 int32_t encoding, BookRecord* record);
 
   Paragraph GetParagraph(int32_t part, int32_t index) override;
-  int32_t ParagraphCount(int32_t part) override { return 1; }
-  int32_t ParagraphLength(int32_t part, int32_t index) override { return index == 0 ? kLength : 0; }
-  int32_t ParagraphStart(int32_t part, int32_t index) override { return 0; }
-  int32_t PartLength(int32_t part) override { return kLength; }
-  int32_t FindParagraph(int32_t part, int32_t charOffset) override { return 0; }
+  int32_t ParagraphCount(int32_t /*part*/) override { return 1; }
+  int32_t ParagraphLength(int32_t /*part*/, int32_t index) override { return index == 0 ? kLength : 0; }
+  int32_t ParagraphStart(int32_t /*part*/, int32_t /*index*/) override { return 0; }
+  int32_t PartLength(int32_t /*part*/) override { return kLength; }
+  int32_t FindParagraph(int32_t /*part*/, int32_t /*charOffset*/) override { return 0; }
   // Only the name "1" exists.
   bool GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,
                   int32_t orientation, PictureInfo* out) override;

@@ -43,7 +43,7 @@ int32_t SniffPlainText(const uint8_t* bytes, uint32_t n) {
 
 std::unique_ptr<Document> CreatePlainText(LoadProgress* progress, BufferedStream* reader,
                                           std::unique_ptr<PrivateHeap> heap, int32_t format, int32_t encoding,
-                                          BookRecord* record, std::vector<std::u16string>* messages) {
+                                          BookRecord* record, std::vector<std::u16string>* /*messages*/) {
   return std::make_unique<PlainTextDocument>(progress, reader, std::move(heap), format, encoding, record);
 }
 

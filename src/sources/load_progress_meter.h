@@ -24,10 +24,10 @@ class LoadProgressMeter : public LoadProgress {
 
  protected:
   // Drawing hooks; each must repaint at once.
-  virtual void SetRange(uint32_t total) {}
-  virtual void SetPosition(uint32_t position) {}
+  virtual void SetRange(uint32_t /*total*/) {}
+  virtual void SetPosition(uint32_t /*position*/) {}
   virtual void Show() {}
-  virtual void ShowText(const std::u16string& text) {}
+  virtual void ShowText(const std::u16string& /*text*/) {}
 
  private:
   struct Sample {

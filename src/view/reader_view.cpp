@@ -189,7 +189,7 @@ void ReaderView::Relayout() {
   popupVisible_ = false;
 }
 
-void ReaderView::OnSize(uint32_t type, int32_t cx, int32_t cy) {
+void ReaderView::OnSize(uint32_t /*type*/, int32_t cx, int32_t cy) {
   if (cx == 0 || cy == 0) return;
   clientRect_ = host_->ClientRect();
   Relayout();

@@ -107,7 +107,7 @@ TEST_F(SettingsDialogsTest, DisplayOptionsWriteWhatChangedInOrderAndTheViewFollo
          PressOk(d);
        },
        DisplayValues("Tahoma", 80, 0, 0, 3, 1, 0),
-       [](ReaderView& v) {
+       [](ReaderView& /*v*/) {
          EXPECT_EQ(FontCache::Instance().BaseSize(), 80) << "the font cache is told";
          EXPECT_FALSE(FontCache::Instance().Bold());
        }},
@@ -141,7 +141,7 @@ TEST_F(SettingsDialogsTest, DisplayOptionsWriteWhatChangedInOrderAndTheViewFollo
          PressOk(d);
        },
        DisplayValues("DejaVu Serif", 12, 1, 0, 3, 1, 0),
-       [](ReaderView& v) { EXPECT_EQ(FontCache::Instance().Face(), u"DejaVu Serif"); }},
+       [](ReaderView& /*v*/) { EXPECT_EQ(FontCache::Instance().Face(), u"DejaVu Serif"); }},
       {"Cancel after changes leaves everything",
        [](QDialog& d) {
          Choose(d, DO::kColumns, 3);
@@ -451,9 +451,9 @@ TEST_F(SettingsDialogsTest, GeneralOptionsBringEachValueIntoRangeAndWriteItInOrd
        },
        {"AllowOnlyOneInstance=1"}, nullptr},
       {"a font cache of 40 is 32, at once", nullptr, typeOk(GO::kFontCache, "40"), {"FontCacheSize=32"},
-       [](ReaderView& v) { EXPECT_EQ(FontCache::Instance().Bound(), 32); }},
+       [](ReaderView& /*v*/) { EXPECT_EQ(FontCache::Instance().Bound(), 32); }},
       {"a font cache of 1 is 2", nullptr, typeOk(GO::kFontCache, "1"), {"FontCacheSize=2"},
-       [](ReaderView& v) { EXPECT_EQ(FontCache::Instance().Bound(), 2); }},
+       [](ReaderView& /*v*/) { EXPECT_EQ(FontCache::Instance().Bound(), 2); }},
       {"a buffer of 100 KB is 64 KB", nullptr, typeOk(GO::kFileBuffer, "100"), {"FileBufSize=65536"}, nullptr},
       {"3 KB is 8 KB", nullptr, typeOk(GO::kFileBuffer, "3"), {"FileBufSize=8192"}, nullptr},
       {"2000 KB, past the arrows, is 1 MB", nullptr, typeOk(GO::kFileBuffer, "2000"), {"FileBufSize=1048576"}, nullptr},
