@@ -5,6 +5,8 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BOOK ?= samples/guide.fb2
 PREFIX ?= /usr/local
+# More cache entries for the configure step; CI passes -DKORVO_WERROR=ON.
+CMAKE_OPTIONS ?=
 
 .PHONY: all deps configure build run test bench fuzz clean install
 
@@ -14,7 +16,7 @@ deps:
 	@./scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -111,7 +111,7 @@ struct ShownRunWriter {
       text[w] = c;
       attrs[w] = a;
       w += !white;
-      s = white ? s | kLeadingWhite : kInWord;
+      s = white ? s | kLeadingWhite : uint32_t{kInWord};
     }
     writer.written = w;
     state = static_cast<State>(s);
