@@ -159,7 +159,7 @@ RepairAs RepairFor(const std::string& s) {
   }
   if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) return RepairAs::kUtf8;
   if (s.compare(0, 5, "<?xml") != 0) return RepairAs::kUtf8;
-  const size_t end = s.find("?>");
+  const size_t end = std::min(s.find("?>"), s.size());  // a declaration cut short ends with the file
   const size_t at = s.find("encoding", 5);
   if (at == std::string::npos || at > end) return RepairAs::kUtf8;
   size_t quote = s.find_first_of("\"'", at);
