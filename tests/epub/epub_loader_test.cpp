@@ -124,18 +124,6 @@ TEST_F(EpubTest, VariantsGiveTheirSpineAndContents) {
          return b;
        }(),
        "OEBPS/all.xhtml OEBPS/all.xhtml#second", "", EpubContentsSource::kNone},
-      {"HTML entities in a package without a DTD and in a navigation document with one",
-       [] {
-         EpubBuilder b = Chapters();
-         b.metadata = "<dc:title>A&nbsp;Book &mdash; One</dc:title>";
-         std::string nav = testing::NavigationXhtml({{"One&nbsp;&hellip;", "Text/one.xhtml"}});
-         nav.insert(nav.find("<html"),
-                    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                    "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n");
-         b.items.push_back(EpubItemSpec("nav", "nav.xhtml", "application/xhtml+xml", nav, "nav"));
-         return b;
-       }(),
-       kTwoChapters, "1 One\u00A0\u2026>OEBPS/Text/one.xhtml", EpubContentsSource::kNavigation},
       {"a manifest without a spine is read in its order",
        Changed(Chapters(),
                [](EpubBuilder& b) {
@@ -159,10 +147,18 @@ TEST_F(EpubTest, VariantsGiveTheirSpineAndContents) {
 TEST_F(EpubTest, EntitiesAreTheirCharacters) {
   EpubBuilder b = Chapters();
   b.metadata = "<dc:title>A&nbsp;Book &mdash; One</dc:title><dc:creator>Jos&eacute;</dc:creator>";
+  // A document that names an outside DTD may use them as it stands; one without is mended.
+  std::string nav = testing::NavigationXhtml({{"One&nbsp;&hellip;", "Text/one.xhtml"}});
+  nav.insert(nav.find("<html"), "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                                "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n");
+  b.items.push_back(EpubItemSpec("nav", "nav.xhtml", "application/xhtml+xml", nav, "nav"));
   const testing::LoadedEpub epub = Load(b);
   EXPECT_EQ(ToUtf8(epub.package.metadata.title), "A\u00A0Book \u2014 One");
   ASSERT_EQ(epub.package.metadata.creators.size(), 1u);
   EXPECT_EQ(ToUtf8(epub.package.metadata.creators[0].name), "José");
+  EXPECT_EQ(testing::Contents(epub.package), "1 One\u00A0\u2026>OEBPS/Text/one.xhtml");
+  EXPECT_EQ(epub.Messages(),
+            "'OEBPS/content.opf' is not well-formed (undefined entity at line 3): it was mended\n");
 }
 
 TEST_F(EpubTest, MetadataOfEpub2AndEpub3) {
