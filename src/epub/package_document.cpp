@@ -51,9 +51,7 @@ class PackageHandler : public XmlHandler {
     bool linear;
   };
 
-  void Restart() override {
-    *this = PackageHandler();
-  }
+  void Restart() override { *this = PackageHandler(); }
 
   void Start(const char* name, const char** attributes) override {
     ++depth_;
@@ -67,8 +65,8 @@ class PackageHandler : public XmlHandler {
       ++manifest_;
     } else if (SameName(name, "spine")) {
       ++spine_;
-      if (!spineSeen_) {
-        spineSeen_ = true;
+      if (!spineSeen) {
+        spineSeen = true;
         toc = CollapseSpaces(Value(attributes, "toc"));
         progression = CollapseSpaces(Value(attributes, "page-progression-direction"));
       }
@@ -118,7 +116,7 @@ class PackageHandler : public XmlHandler {
   std::vector<Entry> entries;
   std::vector<Item> items;
   std::vector<Itemref> itemrefs;
-  bool spineSeen_ = false;
+  bool spineSeen = false;  // a spine, even one that names nothing
 
  private:
   bool packageSeen_ = false;
@@ -252,7 +250,7 @@ XmlOutcome ReadPackageDocument(const std::string& bytes, const std::u16string& p
     if (package->spine.empty() && package->navigation >= 0)
       package->spine.push_back(EpubSpineItem{package->navigation, true});
     if (!package->spine.empty())
-      messages->push_back(read.spineSeen_ ? u"The spine names no document: the manifest's documents are read in its order"
+      messages->push_back(read.spineSeen ? u"The spine names no document: the manifest's documents are read in its order"
                                           : u"The package has no spine: the manifest's documents are read in its order");
   }
   return outcome;
