@@ -298,13 +298,15 @@ std::string EpubSections(const EpubBuilder& book) {
 }
 
 void EpubSeeds() {
-  const std::vector<EpubEntrySpec> entries = {
-      {"One", "Text/one.xhtml", 1}, {"Part", "Text/one.xhtml#part", 2}, {"Heading", "", 1}, {"Two", "Text/two.xhtml", 2}};
+  const std::vector<EpubFixtureEntry> entries = {{"One", "Text/one.xhtml", 1},
+                                                 {"Part", "Text/one.xhtml#part", 2},
+                                                 {"Heading", "", 1},
+                                                 {"Two", "Text/two.xhtml", 2}};
   const auto chapters = [] {
     EpubBuilder b;
     b.AddChapter("one", "Text/one.xhtml", "One").AddChapter("two", "Text/two.xhtml", "Two");
     b.AddChapter("notes", "Text/notes.xhtml", "Notes", false);
-    b.items.push_back(EpubItemSpec("cover", "Images/cover.png", "image/png", SmallPng(), "cover-image"));
+    b.items.push_back(EpubFixtureItem("cover", "Images/cover.png", "image/png", SmallPng(), "cover-image"));
     return b;
   };
   {
@@ -330,10 +332,10 @@ void EpubSeeds() {
     b.mimetype = EpubBuilder::Mimetype::kDeflatedLast;
     b.AddNavigation("nav/toc.xhtml", {{"One", "../Text/one.xhtml"}, {"Up", "../../x.xhtml"}});
     b.AddNcx("../toc.ncx", entries);
-    b.items.push_back(EpubItemSpec("space", "Text/a%20b.xhtml", "application/xhtml+xml", ChapterXhtml("Space")));
+    b.items.push_back(EpubFixtureItem("space", "Text/a%20b.xhtml", "application/xhtml+xml", ChapterXhtml("Space")));
     b.items.back().member = "book/OPS/Text/a b.xhtml";
-    b.items.push_back(EpubItemSpec("wide", "Text/\xD0\x93.xhtml#f", "application/xhtml+xml", ChapterXhtml("Wide")));
-    b.items.push_back(EpubItemSpec("gone", "Text/gone.xhtml", "application/xhtml+xml"));
+    b.items.push_back(EpubFixtureItem("wide", "Text/\xD0\x93.xhtml#f", "application/xhtml+xml", ChapterXhtml("Wide")));
+    b.items.push_back(EpubFixtureItem("gone", "Text/gone.xhtml", "application/xhtml+xml"));
     b.items.back().inArchive = false;
     b.spine.push_back({"space", true});
     b.spine.push_back({"wide", true});
@@ -342,7 +344,7 @@ void EpubSeeds() {
   }
   {
     EpubBuilder b = chapters();
-    b.items.push_back(EpubItemSpec("font", "Fonts/a.otf", "font/otf", "font"));
+    b.items.push_back(EpubFixtureItem("font", "Fonts/a.otf", "font/otf", "font"));
     b.AddMember("META-INF/encryption.xml",
                 EncryptionXml({{"OEBPS/Fonts/a.otf", kFontObfuscation}, {"OEBPS/Text/two.xhtml", kAes128}}));
     b.AddMember("META-INF/rights.xml", "<rights/>");

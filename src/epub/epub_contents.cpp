@@ -122,7 +122,7 @@ class NavigationHandler : public XmlHandler {
  private:
   struct Item {
     int32_t level;
-    size_t label = 0;     // the depth of its label while that is open
+    size_t label = 0;  // the depth of its label while that is open
     bool labelled = false;
     int32_t entry = -1;
   };

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "epub/epub_archive.h"
-#include "epub/epub_contents.h"
 #include "epub/epub_container.h"
+#include "epub/epub_contents.h"
 #include "epub/epub_protection.h"
 #include "epub/package_document.h"
 #include "platform/utf.h"
@@ -26,10 +26,10 @@ constexpr char16_t kEncryptionPath[] = u"META-INF/encryption.xml";
 void Tell(std::vector<std::u16string>* messages, const std::u16string& path, const XmlOutcome& outcome) {
   if (outcome.wellFormed) return;
   const std::string name = ToUtf8(path);
-  messages->push_back(outcome.complete
-                          ? FormatText("'%s' is not well-formed (%s): it was mended", name.c_str(), outcome.error.c_str())
-                          : FormatText("'%s' is damaged (%s): what could be read is kept", name.c_str(),
-                                       outcome.error.c_str()));
+  messages->push_back(
+      outcome.complete
+          ? FormatText("'%s' is not well-formed (%s): it was mended", name.c_str(), outcome.error.c_str())
+          : FormatText("'%s' is damaged (%s): what could be read is kept", name.c_str(), outcome.error.c_str()));
 }
 
 // The document's bytes, saying when it is missing or too long for the limit.
@@ -41,8 +41,8 @@ bool ReadDocument(EpubArchive& archive, const std::u16string& path, uint32_t lim
     return false;
   }
   if (cut)
-    messages->push_back(FormatText("'%s' is longer than %u MiB: only its start is read", ToUtf8(path).c_str(),
-                                   limit >> 20));
+    messages->push_back(
+        FormatText("'%s' is longer than %u MiB: only its start is read", ToUtf8(path).c_str(), limit >> 20));
   return true;
 }
 

@@ -10,8 +10,8 @@ namespace korvo {
 
 struct EpubCreator {
   std::u16string name;
-  std::u16string role;    // a MARC relator code as the book gives it ("aut", "trl"), or empty
-  std::u16string fileAs;  // the name as it sorts ("Tolstoy, Leo"), or empty
+  std::u16string role;       // a MARC relator code as the book gives it ("aut", "trl"), or empty
+  std::u16string fileAs;     // the name as it sorts ("Tolstoy, Leo"), or empty
   bool contributor = false;  // named as a contributor rather than a creator
 };
 
@@ -41,7 +41,7 @@ struct EpubSpineItem {
 
 struct EpubContentsEntry {
   std::u16string title;
-  int32_t level = 1;  // 1 for the outermost entries
+  int32_t level = 1;    // 1 for the outermost entries
   std::u16string path;  // empty for a heading that leads nowhere itself
   std::u16string fragment;
 };

@@ -238,8 +238,7 @@ XmlOutcome ReadPackageDocument(const std::string& bytes, const std::u16string& p
     (ref.linear ? package->spine : aside).push_back(EpubSpineItem{index, ref.linear});
   }
   package->spine.insert(package->spine.end(), aside.begin(), aside.end());
-  if (unknown > 0)
-    messages->push_back(FormatText("The spine names %zu item(s) the manifest does not have", unknown));
+  if (unknown > 0) messages->push_back(FormatText("The spine names %zu item(s) the manifest does not have", unknown));
   if (package->spine.empty()) {
     // Without a spine the documents are read in the order the manifest lists them.
     for (size_t i = 0; i < package->manifest.size(); ++i) {
@@ -250,8 +249,9 @@ XmlOutcome ReadPackageDocument(const std::string& bytes, const std::u16string& p
     if (package->spine.empty() && package->navigation >= 0)
       package->spine.push_back(EpubSpineItem{package->navigation, true});
     if (!package->spine.empty())
-      messages->push_back(read.spineSeen ? u"The spine names no document: the manifest's documents are read in its order"
-                                          : u"The package has no spine: the manifest's documents are read in its order");
+      messages->push_back(read.spineSeen
+                              ? u"The spine names no document: the manifest's documents are read in its order"
+                              : u"The package has no spine: the manifest's documents are read in its order");
   }
   return outcome;
 }

@@ -82,7 +82,7 @@ TEST_F(EpubTest, MembersAreFoundByPathAndReadUpToALimit) {
   EXPECT_EQ(*archive.Find(u"oebps/text/CHAPTER.XHTML"), u"OEBPS/Text/Chapter.xhtml");
   EXPECT_EQ(*archive.Find(u"OEBPS/A.xhtml"), u"OEBPS/A.xhtml");
   EXPECT_EQ(archive.Find(u"oebps/a.XHTML"), nullptr);  // two members are so spelled: neither is meant
-  EXPECT_EQ(archive.Members().size(), 3u);               // the member 300 folders down is no part of a book
+  EXPECT_EQ(archive.Members().size(), 3u);             // the member 300 folders down is no part of a book
 
   std::string bytes;
   bool cut = true;

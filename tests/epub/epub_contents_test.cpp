@@ -8,12 +8,14 @@ namespace korvo {
 namespace {
 
 using testing::EpubBuilder;
-using testing::EpubItemSpec;
+using testing::EpubFixtureItem;
 using testing::EpubTest;
 
 std::string Navigation(const std::string& navs) {
-  return "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\">"
-         "<body>" + navs + "</body></html>";
+  return "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+         "xmlns:epub=\"http://www.idpf.org/2007/ops\">"
+         "<body>" +
+         navs + "</body></html>";
 }
 
 std::string Ncx(const std::string& map, const std::string& after = "") {
@@ -29,8 +31,9 @@ TEST_F(EpubTest, ContentsDocumentsAsBooksWriteThem) {
     std::string contents;
   } cases[] = {
       {"headings over links, marked-up labels, a heading wrapping its link",
-       Navigation("<nav epub:type=\"toc\"><ol><li><span>Part I</span><ol><li><a href=\"a.xhtml\">Chapter "
-                  "<em>One</em>\n  </a></li></ol></li><li><span><a href=\"b.xhtml#x\">Wrapped</a></span></li></ol></nav>"),
+       Navigation(
+           "<nav epub:type=\"toc\"><ol><li><span>Part I</span><ol><li><a href=\"a.xhtml\">Chapter "
+           "<em>One</em>\n  </a></li></ol></li><li><span><a href=\"b.xhtml#x\">Wrapped</a></span></li></ol></nav>"),
        false, "1 Part I> | 2 Chapter One>OEBPS/a.xhtml | 1 Wrapped>OEBPS/b.xhtml#x"},
       {"a link that shows a picture is named by its title",
        Navigation("<nav epub:type=\"toc\"><ol><li><a href=\"c.xhtml\" title=\"Plates\"><img src=\"p.png\" alt=\"\"/>"
@@ -65,10 +68,10 @@ TEST_F(EpubTest, ContentsDocumentsAsBooksWriteThem) {
     b.AddChapter("a", "a.xhtml", "A");
     if (c.ncx) {
       b.version = "2.0";
-      b.items.push_back(EpubItemSpec("ncx", "toc.ncx", "application/x-dtbncx+xml", c.document));
+      b.items.push_back(EpubFixtureItem("ncx", "toc.ncx", "application/x-dtbncx+xml", c.document));
       b.spineAttributes = " toc=\"ncx\"";
     } else {
-      b.items.push_back(EpubItemSpec("nav", "nav.xhtml", "application/xhtml+xml", c.document, "nav"));
+      b.items.push_back(EpubFixtureItem("nav", "nav.xhtml", "application/xhtml+xml", c.document, "nav"));
     }
     const testing::LoadedEpub epub = Load(b);
     EXPECT_EQ(testing::Contents(epub.package), c.contents);

@@ -10,12 +10,12 @@ namespace korvo {
 namespace {
 
 using testing::EpubBuilder;
-using testing::EpubEntrySpec;
-using testing::EpubItemSpec;
+using testing::EpubFixtureEntry;
+using testing::EpubFixtureItem;
 using testing::EpubTest;
 
 // Three chapters and the entries that lead to them, with a second level under the first.
-const std::vector<EpubEntrySpec> kEntries = {
+const std::vector<EpubFixtureEntry> kEntries = {
     {"One", "Text/one.xhtml", 1}, {"One, a part", "Text/one.xhtml#part", 2}, {"Two", "Text/two.xhtml", 1}};
 
 EpubBuilder Chapters() {
@@ -118,7 +118,7 @@ TEST_F(EpubTest, VariantsGiveTheirSpineAndContents) {
        [] {
          EpubBuilder b;
          b.AddChapter("whole", "all.xhtml", "All");
-         b.items.push_back(EpubItemSpec("second", "all.xhtml#second", "application/xhtml+xml"));
+         b.items.push_back(EpubFixtureItem("second", "all.xhtml#second", "application/xhtml+xml"));
          b.items.back().inArchive = false;  // the member is there already
          b.spine.push_back({"second", true});
          return b;
@@ -129,7 +129,7 @@ TEST_F(EpubTest, VariantsGiveTheirSpineAndContents) {
                [](EpubBuilder& b) {
                  b.spine.clear();
                  b.AddNavigation("nav.xhtml", kEntries);
-                 b.items.push_back(EpubItemSpec("pic", "a.png", "image/png", "png"));
+                 b.items.push_back(EpubFixtureItem("pic", "a.png", "image/png", "png"));
                }),
        kTwoChapters, kTwoEntries, EpubContentsSource::kNavigation},
   };
@@ -149,16 +149,16 @@ TEST_F(EpubTest, EntitiesAreTheirCharacters) {
   b.metadata = "<dc:title>A&nbsp;Book &mdash; One</dc:title><dc:creator>Jos&eacute;</dc:creator>";
   // A document that names an outside DTD may use them as it stands; one without is mended.
   std::string nav = testing::NavigationXhtml({{"One&nbsp;&hellip;", "Text/one.xhtml"}});
-  nav.insert(nav.find("<html"), "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
-                                "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n");
-  b.items.push_back(EpubItemSpec("nav", "nav.xhtml", "application/xhtml+xml", nav, "nav"));
+  nav.insert(nav.find("<html"),
+             "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+             "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n");
+  b.items.push_back(EpubFixtureItem("nav", "nav.xhtml", "application/xhtml+xml", nav, "nav"));
   const testing::LoadedEpub epub = Load(b);
   EXPECT_EQ(ToUtf8(epub.package.metadata.title), "A\u00A0Book \u2014 One");
   ASSERT_EQ(epub.package.metadata.creators.size(), 1u);
   EXPECT_EQ(ToUtf8(epub.package.metadata.creators[0].name), "José");
   EXPECT_EQ(testing::Contents(epub.package), "1 One\u00A0\u2026>OEBPS/Text/one.xhtml");
-  EXPECT_EQ(epub.Messages(),
-            "'OEBPS/content.opf' is not well-formed (undefined entity at line 3): it was mended\n");
+  EXPECT_EQ(epub.Messages(), "'OEBPS/content.opf' is not well-formed (undefined entity at line 3): it was mended\n");
 }
 
 TEST_F(EpubTest, MetadataOfEpub2AndEpub3) {
@@ -172,7 +172,7 @@ TEST_F(EpubTest, MetadataOfEpub2AndEpub3) {
       "<dc:date opf:event=\"modification\">2020-01-01</dc:date><dc:date opf:event=\"publication\">1869</dc:date>"
       "<dc:language>ru</dc:language><dc:publisher>House</dc:publisher>"
       "<dc:description>&lt;p&gt;About   it&lt;/p&gt;</dc:description><meta name=\"cover\" content=\"cover-pic\"/>";
-  epub2.items.push_back(EpubItemSpec("cover-pic", "cover.jpg", "image/jpeg", "jpeg"));
+  epub2.items.push_back(EpubFixtureItem("cover-pic", "cover.jpg", "image/jpeg", "jpeg"));
 
   EpubBuilder epub3 = Chapters();
   epub3.metadata =
@@ -183,13 +183,13 @@ TEST_F(EpubTest, MetadataOfEpub2AndEpub3) {
       "scheme=\"marc:relators\">aut</meta><meta refines=\"#c1\" property=\"file-as\">Author, Ann</meta>"
       "<dc:identifier id=\"bookid\">urn:isbn:1</dc:identifier><dc:date>2011-05-06</dc:date>"
       "<meta property=\"dcterms:modified\">2012-01-01T00:00:00Z</meta><dc:language>ja</dc:language>";
-  epub3.items.push_back(EpubItemSpec("not-cover", "a.png", "image/png", "png"));
-  epub3.items.push_back(EpubItemSpec("c", "images/cover.png", "image/png", "png", "cover-image"));
+  epub3.items.push_back(EpubFixtureItem("not-cover", "a.png", "image/png", "png"));
+  epub3.items.push_back(EpubFixtureItem("c", "images/cover.png", "image/png", "png", "cover-image"));
   epub3.spineAttributes = " page-progression-direction=\"rtl\"";
 
   EpubBuilder coverByHref = Chapters();
   coverByHref.metadata = "<meta name=\"cover\" content=\"images/c.jpg\"/>";
-  coverByHref.items.push_back(EpubItemSpec("pic", "images/c.jpg", "image/jpeg", "jpeg"));
+  coverByHref.items.push_back(EpubFixtureItem("pic", "images/c.jpg", "image/jpeg", "jpeg"));
 
   const EpubPackage two = Load(epub2).package;
   EXPECT_EQ(ToUtf8(two.version), "2.0");
@@ -230,7 +230,7 @@ TEST_F(EpubTest, TheNcxIsTheOneTheSpineNames) {
   EpubBuilder named = Chapters();
   named.AddNcx("old.ncx", {{"Old", "Text/one.xhtml"}});
   named.items.push_back(
-      EpubItemSpec("toc", "toc.ncx", "application/x-dtbncx+xml", testing::NcxXml({{"Named", "Text/two.xhtml"}})));
+      EpubFixtureItem("toc", "toc.ncx", "application/x-dtbncx+xml", testing::NcxXml({{"Named", "Text/two.xhtml"}})));
   named.spineAttributes = " toc=\"toc\"";
   EXPECT_EQ(testing::Contents(Load(named).package), "1 Named>OEBPS/Text/two.xhtml");
   // Without the attribute the NCX is known by its media type.
@@ -241,8 +241,8 @@ TEST_F(EpubTest, TheNcxIsTheOneTheSpineNames) {
 TEST_F(EpubTest, MissingItemsAreKeptAndTold) {
   EpubBuilder b = Chapters();
   b.items[1].inArchive = false;
-  b.items.push_back(EpubItemSpec("pic", "images/a.png", "image/png"));
-  for (int i = 0; i < 12; ++i) b.items.push_back(EpubItemSpec("f" + std::to_string(i), "f.otf", "font/otf"));
+  b.items.push_back(EpubFixtureItem("pic", "images/a.png", "image/png"));
+  for (int i = 0; i < 12; ++i) b.items.push_back(EpubFixtureItem("f" + std::to_string(i), "f.otf", "font/otf"));
   for (size_t i = 2; i < b.items.size(); ++i) b.items[i].inArchive = false;
   const testing::LoadedEpub epub = Load(b);
   ASSERT_TRUE(epub.loaded);
@@ -260,8 +260,8 @@ TEST_F(EpubTest, MissingItemsAreKeptAndTold) {
 TEST_F(EpubTest, EncryptionOfDocumentsIsProtectionAndFontObfuscationIsNot) {
   const auto book = [](const std::vector<std::pair<std::string, std::string>>& encrypted) {
     EpubBuilder b = Chapters();
-    b.items.push_back(EpubItemSpec("font", "fonts/a.otf", "font/otf", "font"));
-    b.items.push_back(EpubItemSpec("pic", "a.png", "image/png", "png"));
+    b.items.push_back(EpubFixtureItem("font", "fonts/a.otf", "font/otf", "font"));
+    b.items.push_back(EpubFixtureItem("pic", "a.png", "image/png", "png"));
     b.AddMember("META-INF/encryption.xml", testing::EncryptionXml(encrypted));
     return b;
   };
@@ -311,7 +311,8 @@ TEST_F(EpubTest, DamagedBooksGiveWhatCanBeRead) {
   for (int i = 0; i < 3000; ++i) deepNavigation += "<ol><li><a href=\"Text/one.xhtml\">Deep</a>";
   deepNavigation += "</li></ol></nav></body></html>";
   std::string deepNcx = "<ncx><navMap>";
-  for (int i = 0; i < 3000; ++i) deepNcx += "<navPoint><navLabel><text>N</text></navLabel><content src=\"Text/one.xhtml\"/>";
+  for (int i = 0; i < 3000; ++i)
+    deepNcx += "<navPoint><navLabel><text>N</text></navLabel><content src=\"Text/one.xhtml\"/>";
   std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE package [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
   for (int i = 1; i < 12; ++i) {
     laughs += "<!ENTITY " + std::string(1, static_cast<char>('a' + i)) + " \"";
@@ -328,14 +329,14 @@ TEST_F(EpubTest, DamagedBooksGiveWhatCanBeRead) {
     std::string spine;
     std::string message;  // a line the messages hold
   } cases[] = {
-      {"no container: the package is looked for",
-       Changed(Chapters(), [](EpubBuilder& b) { b.withContainer = false; }), true,
-       "OEBPS/Text/one.xhtml OEBPS/Text/two.xhtml", "'OEBPS/content.opf' is read as the package document"},
+      {"no container: the package is looked for", Changed(Chapters(), [](EpubBuilder& b) { b.withContainer = false; }),
+       true, "OEBPS/Text/one.xhtml OEBPS/Text/two.xhtml", "'OEBPS/content.opf' is read as the package document"},
       {"a container that is not well-formed",
        Changed(Chapters(),
                [](EpubBuilder& b) {
-                 b.container = "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
-                               "media-type=\"application/oebps-package+xml\"></container>";
+                 b.container =
+                     "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
+                     "media-type=\"application/oebps-package+xml\"></container>";
                }),
        true, "OEBPS/Text/one.xhtml OEBPS/Text/two.xhtml", "'META-INF/container.xml' is not well-formed"},
       {"a container naming a package that is not there",
@@ -347,14 +348,19 @@ TEST_F(EpubTest, DamagedBooksGiveWhatCanBeRead) {
        Changed(Chapters(),
                [](EpubBuilder& b) {
                  b.packagePath = "OPS/book.opf";
-                 b.container = "<container><rootfiles><rootfile full-path=\"book.pdf\" media-type=\"application/pdf\"/>"
-                               "<rootfile full-path=\"OPS/book.opf\" media-type=\"application/oebps-package+xml\"/>"
-                               "</rootfiles></container>";
+                 b.container =
+                     "<container><rootfiles><rootfile full-path=\"book.pdf\" media-type=\"application/pdf\"/>"
+                     "<rootfile full-path=\"OPS/book.opf\" media-type=\"application/oebps-package+xml\"/>"
+                     "</rootfiles></container>";
                  b.AddMember("decoy.opf", "<package><manifest/></package>");
                }),
        true, "OPS/Text/one.xhtml OPS/Text/two.xhtml", ""},
       {"no package anywhere",
-       Changed(EpubBuilder(), [](EpubBuilder& b) { b.container = "<container/>"; b.packagePath = "content.xml"; }),
+       Changed(EpubBuilder(),
+               [](EpubBuilder& b) {
+                 b.container = "<container/>";
+                 b.packagePath = "content.xml";
+               }),
        false, "", "The archive holds no package document"},
       {"a package that is not well-formed",
        package("<package><metadata><dc:title>Fish & Chips<br></dc:title></metadata><manifest>"
@@ -370,11 +376,20 @@ TEST_F(EpubTest, DamagedBooksGiveWhatCanBeRead) {
                "<Item id=\"one\" href=\"Text/one.xhtml\" media-type=\"text/html\"/></Manifest>"
                "<Spine><ItemRef idref=\"one\"/></Spine></package>"),
        true, "OEBPS/Text/one.xhtml", ""},
-      {"a package in UTF-16", package("\xFF\xFE" + [&] {
-         std::string wide;
-         for (char c : built) wide += std::string{c, '\0'};
-         return wide.replace(wide.find(std::string("U\0T\0F\0-\0" "8", 9)), 9, std::string("U\0T\0F\0-\0" "1\0" "6", 11));
-       }()),
+      {"a package in UTF-16",
+       package("\xFF\xFE" +
+               [&] {
+                 std::string wide;
+                 for (char c : built) wide += std::string{c, '\0'};
+                 return wide.replace(wide.find(std::string("U\0T\0F\0-\0"
+                                                           "8",
+                                                           9)),
+                                     9,
+                                     std::string("U\0T\0F\0-\0"
+                                                 "1\0"
+                                                 "6",
+                                                 11));
+               }()),
        true, "OEBPS/Text/one.xhtml OEBPS/Text/two.xhtml", ""},
       // The repair knows no declared entity: the second reading shows the reference as text.
       {"entities that multiply", package(laughs), true, "OEBPS/Text/one.xhtml OEBPS/Text/two.xhtml",
@@ -382,7 +397,7 @@ TEST_F(EpubTest, DamagedBooksGiveWhatCanBeRead) {
       {"contents nested past all reason",
        Changed(Chapters(),
                [&](EpubBuilder& b) {
-                 b.items.push_back(EpubItemSpec("nav", "nav.xhtml", "application/xhtml+xml", deepNavigation, "nav"));
+                 b.items.push_back(EpubFixtureItem("nav", "nav.xhtml", "application/xhtml+xml", deepNavigation, "nav"));
                  b.AddNcx("toc.ncx", {});
                  b.items.back().data = deepNcx;
                }),
@@ -408,9 +423,10 @@ TEST_F(EpubTest, DamagedBooksGiveWhatCanBeRead) {
 
 TEST_F(EpubTest, APackageInASingleByteCodePage) {
   EpubBuilder b = Chapters();
-  b.package = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><package><metadata><dc:title>Caf\xE9 \x93Noir\x94"
-              "</dc:title></metadata><manifest><item id=\"one\" href=\"Text/one.xhtml\" "
-              "media-type=\"application/xhtml+xml\"/></manifest><spine><itemref idref=\"one\"/></spine></package>";
+  b.package =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><package><metadata><dc:title>Caf\xE9 \x93Noir\x94"
+      "</dc:title></metadata><manifest><item id=\"one\" href=\"Text/one.xhtml\" "
+      "media-type=\"application/xhtml+xml\"/></manifest><spine><itemref idref=\"one\"/></spine></package>";
   EXPECT_EQ(ToUtf8(Load(b).package.metadata.title), "Café \u201CNoir\u201D");
   // Not well-formed as well: the repair reads single bytes as such.
   b.package->replace(b.package->find("Caf"), 3, "Fish & Caf");

@@ -19,12 +19,12 @@ bool IsAscii(const std::string& text) {
 
 // Entries of one level after another nested as lists: `open` and `close` wrap an entry, `down`
 // and `up` a deeper level.
-std::string Nested(const std::vector<EpubEntrySpec>& entries, const std::string& down, const std::string& up,
-                   std::string (*open)(const EpubEntrySpec&), const std::string& close) {
+std::string Nested(const std::vector<EpubFixtureEntry>& entries, const std::string& down, const std::string& up,
+                   std::string (*open)(const EpubFixtureEntry&), const std::string& close) {
   std::string out;
   int level = 1;
   bool entryOpen = false;
-  for (const EpubEntrySpec& e : entries) {
+  for (const EpubFixtureEntry& e : entries) {
     for (; e.level > level; ++level) {
       out += down;
       entryOpen = false;
@@ -57,18 +57,18 @@ EpubBuilder::EpubBuilder() {
 
 EpubBuilder& EpubBuilder::AddChapter(const std::string& id, const std::string& href, const std::string& title,
                                      bool linear) {
-  items.push_back(EpubItemSpec(id, href, "application/xhtml+xml", ChapterXhtml(title)));
+  items.push_back(EpubFixtureItem(id, href, "application/xhtml+xml", ChapterXhtml(title)));
   spine.push_back(EpubSpineRef{id, linear});
   return *this;
 }
 
-EpubBuilder& EpubBuilder::AddNavigation(const std::string& href, const std::vector<EpubEntrySpec>& entries) {
-  items.push_back(EpubItemSpec("nav", href, "application/xhtml+xml", NavigationXhtml(entries), "nav"));
+EpubBuilder& EpubBuilder::AddNavigation(const std::string& href, const std::vector<EpubFixtureEntry>& entries) {
+  items.push_back(EpubFixtureItem("nav", href, "application/xhtml+xml", NavigationXhtml(entries), "nav"));
   return *this;
 }
 
-EpubBuilder& EpubBuilder::AddNcx(const std::string& href, const std::vector<EpubEntrySpec>& entries) {
-  items.push_back(EpubItemSpec("ncx", href, "application/x-dtbncx+xml", NcxXml(entries)));
+EpubBuilder& EpubBuilder::AddNcx(const std::string& href, const std::vector<EpubFixtureEntry>& entries) {
+  items.push_back(EpubFixtureItem("ncx", href, "application/x-dtbncx+xml", NcxXml(entries)));
   spineAttributes += " toc=\"ncx\"";
   return *this;
 }
@@ -80,10 +80,13 @@ EpubBuilder& EpubBuilder::AddMember(const std::string& path, const std::string& 
 
 std::string EpubBuilder::PackageDocument() const {
   if (package) return *package;
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"" +
-                    version + "\" unique-identifier=\"bookid\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                    "xmlns:opf=\"http://www.idpf.org/2007/opf\">" + metadata + "</metadata>\n<manifest>\n";
-  for (const EpubItemSpec& item : items) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"" +
+      version +
+      "\" unique-identifier=\"bookid\">\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:opf=\"http://www.idpf.org/2007/opf\">" +
+      metadata + "</metadata>\n<manifest>\n";
+  for (const EpubFixtureItem& item : items) {
     out += "<item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType + "\"";
     if (!item.properties.empty()) out += " properties=\"" + item.properties + "\"";
     out += "/>\n";
@@ -100,8 +103,9 @@ std::vector<std::pair<std::string, std::string>> EpubBuilder::Members() const {
   if (mimetype == Mimetype::kStoredFirst) members.emplace_back("mimetype", mimetypeText);
   if (withContainer) members.emplace_back("META-INF/container.xml", container ? *container : ContainerXml(packagePath));
   members.emplace_back(packagePath, PackageDocument());
-  for (const EpubItemSpec& item : items)
-    if (item.inArchive) members.emplace_back(item.member.empty() ? Folder(packagePath) + item.href : item.member, item.data);
+  for (const EpubFixtureItem& item : items)
+    if (item.inArchive)
+      members.emplace_back(item.member.empty() ? Folder(packagePath) + item.href : item.member, item.data);
   for (const auto& extra : extraMembers) members.push_back(extra);
   if (mimetype == Mimetype::kDeflatedLast) members.emplace_back("mimetype", mimetypeText);
   return members;
@@ -119,19 +123,21 @@ std::string EpubBuilder::Build(bool stored) const {
 }
 
 std::string ContainerXml(const std::string& packagePath) {
-  return "<?xml version=\"1.0\"?>\n<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
-         "<rootfiles><rootfile full-path=\"" + packagePath +
-         "\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>\n";
+  return "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
+         "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+         "<rootfiles><rootfile full-path=\"" +
+         packagePath + "\" media-type=\"application/oebps-package+xml\"/></rootfiles></container>\n";
 }
 
 std::string ChapterXhtml(const std::string& title, const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + title +
-         "</title></head><body><h1>" + title + "</h1>" + body + "</body></html>\n";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" +
+         title + "</title></head><body><h1>" + title + "</h1>" + body + "</body></html>\n";
 }
 
-std::string NavigationXhtml(const std::vector<EpubEntrySpec>& entries) {
-  const auto open = [](const EpubEntrySpec& e) {
-    return "<li>" + (e.href.empty() ? "<span>" + e.title + "</span>" : "<a href=\"" + e.href + "\">" + e.title + "</a>");
+std::string NavigationXhtml(const std::vector<EpubFixtureEntry>& entries) {
+  const auto open = [](const EpubFixtureEntry& e) {
+    return "<li>" +
+           (e.href.empty() ? "<span>" + e.title + "</span>" : "<a href=\"" + e.href + "\">" + e.title + "</a>");
   };
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
          "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>Contents</title></head><body>"
@@ -140,12 +146,14 @@ std::string NavigationXhtml(const std::vector<EpubEntrySpec>& entries) {
          Nested(entries, "<ol>", "</ol>", +open, "</li>") + "</ol></nav></body></html>\n";
 }
 
-std::string NcxXml(const std::vector<EpubEntrySpec>& entries) {
-  const auto open = [](const EpubEntrySpec& e) {
+std::string NcxXml(const std::vector<EpubFixtureEntry>& entries) {
+  const auto open = [](const EpubFixtureEntry& e) {
     return "<navPoint id=\"p\"><navLabel><text>" + e.title + "</text></navLabel><content src=\"" + e.href + "\"/>";
   };
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">"
-         "<head><meta name=\"dtb:uid\" content=\"urn:uuid:1234\"/></head><docTitle><text>A Book</text></docTitle><navMap>" +
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
+         "version=\"2005-1\">"
+         "<head><meta name=\"dtb:uid\" content=\"urn:uuid:1234\"/></head><docTitle><text>A "
+         "Book</text></docTitle><navMap>" +
          Nested(entries, "", "", +open, "</navPoint>") + "</navMap></ncx>\n";
 }
 
@@ -155,9 +163,10 @@ std::string EncryptionXml(const std::vector<std::pair<std::string, std::string>>
       "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">";
   for (const auto& [path, algorithm] : members) {
     out += "<enc:EncryptedData><enc:EncryptionMethod Algorithm=\"" + algorithm +
-           "\"/><ds:KeyInfo><enc:EncryptedKey><enc:EncryptionMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#rsa-1_5\"/>"
-           "</enc:EncryptedKey></ds:KeyInfo><enc:CipherData><enc:CipherReference URI=\"" + path +
-           "\"/></enc:CipherData></enc:EncryptedData>";
+           "\"/><ds:KeyInfo><enc:EncryptedKey><enc:EncryptionMethod "
+           "Algorithm=\"http://www.w3.org/2001/04/xmlenc#rsa-1_5\"/>"
+           "</enc:EncryptedKey></ds:KeyInfo><enc:CipherData><enc:CipherReference URI=\"" +
+           path + "\"/></enc:CipherData></enc:EncryptedData>";
   }
   return out + "</encryption>\n";
 }

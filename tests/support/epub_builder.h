@@ -9,10 +9,13 @@
 
 namespace korvo::testing {
 
-struct EpubItemSpec {
-  EpubItemSpec(std::string id, std::string href, std::string mediaType, std::string data = "",
-               std::string properties = "")
-      : id(std::move(id)), href(std::move(href)), mediaType(std::move(mediaType)), properties(std::move(properties)),
+struct EpubFixtureItem {
+  EpubFixtureItem(std::string id, std::string href, std::string mediaType, std::string data = "",
+                  std::string properties = "")
+      : id(std::move(id)),
+        href(std::move(href)),
+        mediaType(std::move(mediaType)),
+        properties(std::move(properties)),
         data(std::move(data)) {}
 
   std::string id;
@@ -20,8 +23,8 @@ struct EpubItemSpec {
   std::string mediaType;
   std::string properties;
   std::string data;
-  std::string member;      // the member's name; empty: the package's folder followed by the href
-  bool inArchive = true;   // false: the manifest names a member the archive does not have
+  std::string member;     // the member's name; empty: the package's folder followed by the href
+  bool inArchive = true;  // false: the manifest names a member the archive does not have
 };
 
 struct EpubSpineRef {
@@ -31,7 +34,7 @@ struct EpubSpineRef {
 
 // One entry of a contents document; levels start at 1 and nest the entries that follow.
 // An entry without an href is a heading.
-struct EpubEntrySpec {
+struct EpubFixtureEntry {
   std::string title;
   std::string href;
   int level = 1;
@@ -44,11 +47,10 @@ class EpubBuilder {
   EpubBuilder();
 
   // A chapter in the manifest and the spine.
-  EpubBuilder& AddChapter(const std::string& id, const std::string& href, const std::string& title,
-                          bool linear = true);
+  EpubBuilder& AddChapter(const std::string& id, const std::string& href, const std::string& title, bool linear = true);
   // The EPUB 3 navigation document and the EPUB 2 NCX (which the spine then names).
-  EpubBuilder& AddNavigation(const std::string& href, const std::vector<EpubEntrySpec>& entries);
-  EpubBuilder& AddNcx(const std::string& href, const std::vector<EpubEntrySpec>& entries);
+  EpubBuilder& AddNavigation(const std::string& href, const std::vector<EpubFixtureEntry>& entries);
+  EpubBuilder& AddNcx(const std::string& href, const std::vector<EpubFixtureEntry>& entries);
   EpubBuilder& AddMember(const std::string& path, const std::string& bytes);
 
   std::string PackageDocument() const;
@@ -65,15 +67,15 @@ class EpubBuilder {
   std::string version = "3.0";
   std::string metadata;  // what <metadata> holds
   std::string spineAttributes;
-  std::vector<EpubItemSpec> items;
+  std::vector<EpubFixtureItem> items;
   std::vector<EpubSpineRef> spine;
   std::vector<std::pair<std::string, std::string>> extraMembers;
 };
 
 std::string ContainerXml(const std::string& packagePath);
 std::string ChapterXhtml(const std::string& title, const std::string& body = "<p>Text.</p>");
-std::string NavigationXhtml(const std::vector<EpubEntrySpec>& entries);
-std::string NcxXml(const std::vector<EpubEntrySpec>& entries);
+std::string NavigationXhtml(const std::vector<EpubFixtureEntry>& entries);
+std::string NcxXml(const std::vector<EpubFixtureEntry>& entries);
 // An encryption list: each member with the algorithm that encrypts it.
 std::string EncryptionXml(const std::vector<std::pair<std::string, std::string>>& members);
 
