@@ -17,6 +17,7 @@
 #include "dictionary/dictionary_file.h"
 #include "fiction_book/fiction_book_fixture.h"
 #include "support/dic_builder.h"
+#include "support/epub_builder.h"
 #include "support/pdb_builder.h"
 #include "support/picture_builder.h"
 #include "support/tcr_builder.h"
@@ -313,6 +314,77 @@ void DictionarySeeds() {
   Seed("dictionary", "damaged.dic", damaged.Build());
 }
 
+// The members as the epub target reads them: each after a line "@@ PATH".
+std::string EpubSections(const EpubBuilder& book) {
+  std::string out;
+  for (const auto& [name, bytes] : book.Members()) out += (out.empty() ? "@@ " : "\n@@ ") + name + "\n" + bytes;
+  return out;
+}
+
+void EpubSeeds() {
+  const std::vector<EpubFixtureEntry> entries = {{"One", "Text/one.xhtml", 1},
+                                                 {"Part", "Text/one.xhtml#part", 2},
+                                                 {"Heading", "", 1},
+                                                 {"Two", "Text/two.xhtml", 2}};
+  const auto chapters = [] {
+    EpubBuilder b;
+    b.AddChapter("one", "Text/one.xhtml", "One").AddChapter("two", "Text/two.xhtml", "Two");
+    b.AddChapter("notes", "Text/notes.xhtml", "Notes", false);
+    b.items.push_back(EpubFixtureItem("cover", "Images/cover.png", "image/png", SmallPng(), "cover-image"));
+    return b;
+  };
+  {
+    EpubBuilder b = chapters();
+    b.version = "2.0";
+    b.metadata += "<dc:creator opf:role=\"aut\" opf:file-as=\"B, A\">A B</dc:creator><dc:date opf:event=\"publication\">"
+                  "2001</dc:date><meta name=\"cover\" content=\"cover\"/>";
+    b.AddNcx("toc.ncx", entries);
+    Seed("epub", "epub2-ncx.txt", EpubSections(b));
+    Seed("epub", "epub2-ncx.epub", b.Build());
+  }
+  {
+    EpubBuilder b = chapters();
+    b.metadata += "<dc:title id=\"t\">Main</dc:title><meta refines=\"#t\" property=\"title-type\">main</meta>"
+                  "<dc:creator id=\"c\">A B</dc:creator><meta refines=\"#c\" property=\"role\">aut</meta>";
+    b.spineAttributes = " page-progression-direction=\"rtl\"";
+    b.AddNavigation("nav.xhtml", entries);
+    Seed("epub", "epub3-nav.txt", EpubSections(b));
+  }
+  {
+    EpubBuilder b = chapters();
+    b.packagePath = "book/OPS/package.opf";
+    b.mimetype = EpubBuilder::Mimetype::kDeflatedLast;
+    b.AddNavigation("nav/toc.xhtml", {{"One", "../Text/one.xhtml"}, {"Up", "../../x.xhtml"}});
+    b.AddNcx("../toc.ncx", entries);
+    b.items.push_back(EpubFixtureItem("space", "Text/a%20b.xhtml", "application/xhtml+xml", ChapterXhtml("Space")));
+    b.items.back().member = "book/OPS/Text/a b.xhtml";
+    b.items.push_back(EpubFixtureItem("wide", "Text/\xD0\x93.xhtml#f", "application/xhtml+xml", ChapterXhtml("Wide")));
+    b.items.push_back(EpubFixtureItem("gone", "Text/gone.xhtml", "application/xhtml+xml"));
+    b.items.back().inArchive = false;
+    b.spine.push_back({"space", true});
+    b.spine.push_back({"wide", true});
+    b.spine.push_back({"gone", true});
+    Seed("epub", "folders-and-names.txt", EpubSections(b));
+  }
+  {
+    EpubBuilder b = chapters();
+    b.items.push_back(EpubFixtureItem("font", "Fonts/a.otf", "font/otf", "font"));
+    b.AddMember("META-INF/encryption.xml",
+                EncryptionXml({{"OEBPS/Fonts/a.otf", kFontObfuscation}, {"OEBPS/Text/two.xhtml", kAes128}}));
+    b.AddMember("META-INF/rights.xml", "<rights/>");
+    Seed("epub", "encrypted.txt", EpubSections(b));
+  }
+  {
+    EpubBuilder b = chapters();
+    b.metadata = "<dc:title>A&nbsp;&mdash; B & C<br></dc:title>";
+    b.container = "<container><rootfiles><rootfile full-path=\"OEBPS/content.opf\"></container>";
+    std::string opf = b.PackageDocument();
+    opf.resize(opf.find("<spine"));
+    b.package = opf;
+    Seed("epub", "damaged.txt", EpubSections(b));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,6 +402,7 @@ int main(int argc, char** argv) {
     PictureSeeds();
     BookRecordSeeds();
     DictionarySeeds();
+    EpubSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
