@@ -225,15 +225,13 @@ class SelectorReader {
 
 enum class Outcome { kMatched, kFailedHere, kFailedEverywhere };
 
-// From compound `index` on, at `element`. A descendant combinator tries each ancestor in turn;
-// once a later compound found no ancestor at all, no ancestor further out can do better, so the
-// search ends there instead of trying every way of placing the compounds.
-Outcome MatchFrom(const Selector& selector, size_t index, const StyledElement& element) {
-  const Compound& compound = selector.compounds[index];
-  if (!MatchCompound(compound, element)) return Outcome::kFailedHere;
+Outcome MatchFrom(const Selector& selector, size_t index, const StyledElement& element);
+
+// The compounds after `index`, for an element that matches compound `index`.
+Outcome MatchBeyond(const Selector& selector, size_t index, const StyledElement& element) {
   if (index + 1 == selector.compounds.size()) return Outcome::kMatched;
   const StyledElement* parent = element.Parent();
-  if (compound.next == Combinator::kChild) {
+  if (selector.compounds[index].next == Combinator::kChild) {
     return parent ? MatchFrom(selector, index + 1, *parent) : Outcome::kFailedEverywhere;
   }
   for (const StyledElement* ancestor = parent; ancestor; ancestor = ancestor->Parent()) {
@@ -241,6 +239,14 @@ Outcome MatchFrom(const Selector& selector, size_t index, const StyledElement& e
     if (outcome != Outcome::kFailedHere) return outcome;
   }
   return Outcome::kFailedEverywhere;
+}
+
+// From compound `index` on, at `element`. A descendant combinator tries each ancestor in turn;
+// once a later compound found no ancestor at all, no ancestor further out can do better, so the
+// search ends there instead of trying every way of placing the compounds.
+Outcome MatchFrom(const Selector& selector, size_t index, const StyledElement& element) {
+  if (!MatchCompound(selector.compounds[index], element)) return Outcome::kFailedHere;
+  return MatchBeyond(selector, index, element);
 }
 
 }  // namespace
@@ -275,6 +281,11 @@ bool MatchCompound(const Compound& compound, const StyledElement& element) {
 bool MatchSelector(const Selector& selector, const StyledElement& element) {
   return selector.matchable && !selector.compounds.empty() &&
          MatchFrom(selector, 0, element) == Outcome::kMatched;
+}
+
+bool MatchAncestors(const Selector& selector, const StyledElement& element) {
+  return selector.matchable && !selector.compounds.empty() &&
+         MatchBeyond(selector, 0, element) == Outcome::kMatched;
 }
 
 }  // namespace korvo::css

@@ -41,6 +41,8 @@ bool ReadSelectorList(const Token* tokens, size_t count, std::vector<Selector>* 
 
 bool MatchCompound(const Compound& compound, const StyledElement& element);
 bool MatchSelector(const Selector& selector, const StyledElement& element);
+// The rest of the selector, for an element its own compound is known to match.
+bool MatchAncestors(const Selector& selector, const StyledElement& element);
 
 // True when the white-space separated `classNames` holds `name`.
 bool HasClass(std::string_view classNames, std::string_view name);

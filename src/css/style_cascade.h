@@ -25,7 +25,9 @@
 //      on; what the user set in the reader's own styles goes over it.
 //
 // Speed. Rules are filed under the id, else a class, else the element name of the compound
-// their selector ends in, so an element is matched only against rules that can apply to it.
+// their selector ends in, so an element is matched only against rules that can apply to it;
+// a rule that asks for ancestors is passed over at once when a filter of the names, ids and
+// classes of the element's ancestors shows that one of those it asks for is not there.
 // The styles computed are kept, keyed by what decides them (the rules that matched, the style
 // attribute, the parent's style), so the many elements alike cost one computation.
 #include <cstdint>
@@ -56,6 +58,7 @@ class StyleCascade {
                         std::string_view styleAttribute = {});
 
  private:
+  static constexpr size_t kAncestorKeys = 4;
   struct Entry {
     const Selector* selector;
     const Declaration* declarations;
@@ -63,6 +66,14 @@ class StyleCascade {
     uint32_t specificity;
     uint32_t order;
     Origin origin;
+    uint32_t ancestorKeys[kAncestorKeys];  // of names, ids and classes ancestors must have; 0 for none
+    bool keyOnly;  // the element's own compound is nothing but the key it is filed under
+  };
+  // A Bloom filter of the keys of an element's ancestors.
+  struct AncestorFilter {
+    uint64_t bits[8];
+    void Add(uint32_t key);
+    bool MayHave(uint32_t key) const;
   };
   struct Remembered {
     bool rooted;  // the element had no parent
@@ -71,10 +82,19 @@ class StyleCascade {
     std::string styleAttribute;
     ComputedStyle style;
   };
-  using Index = std::unordered_map<std::string_view, std::vector<uint32_t>>;
+  // What a look-up finds first, kept together so that passing over a rule touches only this.
+  struct Candidate {
+    uint32_t entry;
+    uint32_t ancestorKey;  // the first of the entry's
+    bool simple;           // a key-only compound by itself: it matches where it is filed
+  };
+  using Candidates = std::vector<Candidate>;
+  using Index = std::unordered_map<std::string_view, Candidates>;
 
   void Gather(const Index& index, std::string_view key, const StyledElement& element);
-  void Gather(const std::vector<uint32_t>& entries, const StyledElement& element);
+  void Gather(const Candidates& candidates, const StyledElement& element);
+  bool SubjectMatches(const Compound& subject, const StyledElement& element) const;
+  const AncestorFilter& Ancestors(const StyledElement& element);
   uint64_t Key(const ComputedStyle* parent, std::string_view styleAttribute) const;
 
   std::vector<std::shared_ptr<const StyleSheet>> sheets_;
@@ -82,13 +102,16 @@ class StyleCascade {
   Index byId_;
   Index byClass_;
   Index byTag_;
-  std::vector<uint32_t> universal_;
+  Candidates universal_;
   uint32_t rules_ = 0;
 
   std::unordered_map<uint64_t, Remembered> remembered_;
   std::vector<uint32_t> matched_;  // of the element at hand, sorted
-  std::vector<std::string_view> classes_;
+  std::vector<std::string_view> classes_;  // sorted, each once
   std::string lowerName_;
+  std::string_view id_;
+  AncestorFilter ancestors_;
+  bool ancestorsKnown_ = false;
 };
 
 }  // namespace korvo::css

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -237,6 +239,36 @@ TEST(StyleCascadeTest, ARememberedStyleIsTheOneComputedAfresh) {
     const auto fresh = CascadeOf(kSheet);
     ASSERT_EQ(StyleAt(shared, path), StyleAt(*fresh, path)) << path;
   }
+}
+
+TEST(StyleCascadeTest, TheRulesFiledForAnElementAreThoseThatMatchIt) {
+  // Random selectors against random elements: the cascade, which looks only at the rules filed
+  // under the element's keys and passes over those whose ancestors its filter rules out, finds
+  // exactly what matching every selector by itself finds.
+  std::mt19937 random(11);
+  auto pick = [&random](std::initializer_list<const char*> words) { return *(words.begin() + random() % words.size()); };
+  auto compound = [&](bool element) {
+    std::string text = element ? pick({"p", "div", "span", "DIV", "Span"}) : pick({"p", "div", "span", "*", ""});
+    if (random() % 4 == 0) text += std::string("#") + pick({"a", "b"});
+    for (int n = static_cast<int>(random() % 3); n > 0; --n) text += std::string(".") + pick({"x", "y", "z", "X"});
+    if (text.empty()) text = "*";
+    return text;
+  };
+  size_t matches = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string selector = compound(false);
+    for (int n = static_cast<int>(random() % 4); n > 0; --n) selector = compound(false) + pick({" ", " > "}) + selector;
+    std::string path = compound(true);
+    for (int n = static_cast<int>(random() % 6); n > 0; --n) path += ">" + compound(true);
+    const auto nodes = CssPath(path);
+    const StyleSheet sheet(selector + " { margin-left: 1in }");
+    ASSERT_EQ(sheet.Rules().size(), 1u) << selector;
+    const bool matched = MatchSelector(sheet.Rules()[0].selectors[0], *nodes.back());
+    matches += matched;
+    EXPECT_EQ(StyleAt(*CascadeOf(selector + " { margin-left: 1in }"), path).marginLeft != 0, matched)
+        << selector << " at " << path;
+  }
+  EXPECT_GT(matches, 150u);  // enough of both kinds to mean something
 }
 
 TEST(StyleCascadeTest, SizeSteps) {
