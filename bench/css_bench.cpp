@@ -69,7 +69,7 @@ std::string GeneratedSheet(int rules) {
   return sheet;
 }
 
-struct Node : css::StyledElement {
+struct Node final : css::StyledElement {
   std::string name, id, classes;
   const Node* parent = nullptr;
   int32_t parentIndex = -1;

@@ -21,7 +21,7 @@ constexpr char kTarget[] = "css";
 constexpr size_t kMostRules = 64;  // enough to meet every kind of selector; more only costs time
 constexpr size_t kLongestStyleAttribute = 512;
 
-struct Node : css::StyledElement {
+struct Node final : css::StyledElement {
   std::string name, id, classes;
   const Node* parent = nullptr;
   std::string_view LocalName() const override { return name; }

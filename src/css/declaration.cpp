@@ -490,7 +490,11 @@ bool ReadFont(const Tokens& tokens, bool important, std::vector<Declaration>* ou
     uint8_t ignored;
     if (before == 4) return false;
     if (IsWord(token, "normal")) continue;
-    if (ReadFontStyle(token, &style)) continue;
+    if (ReadFontStyle(token, &style)) {
+      // "oblique" may be followed by its angle.
+      if (IsWord(token, "oblique") && i + 1 < tokens.size() && tokens[i + 1].type == TokenType::kDimension) ++i;
+      continue;
+    }
     if (IsWord(token, "small-caps")) {
       variant = Keyword(1);
       continue;

@@ -14,7 +14,7 @@
 
 namespace korvo::testing {
 
-struct CssNode : css::StyledElement {
+struct CssNode final : css::StyledElement {
   std::string name, id, classes, style;
   const CssNode* parent = nullptr;
 

@@ -133,6 +133,8 @@ TEST(StyleCascadeTest, ValuesBecomeTheReadersUnits) {
       {"the font shorthand resets", "p { font-weight: bold; line-height: 2; font: 10px sans-serif }", "p",
        "size=625 sans-serif"},
       {"a font without a family is not one", "p { font: bold 12px }", "p", ""},
+      {"an oblique font at an angle", "p { font: oblique 10deg 600 12px monospace }", "p",
+       "size=750 weight=600 italic monospace"},
       {"families by class", "p { font-family: \"Courier New\", serif }", "p", "monospace"},
       {"the first family that can be classed", "p { font-family: Bookerly, 'Charis SIL', sans-serif }", "p",
        "serif"},
