@@ -67,6 +67,8 @@ TEST(StyleSheetTest, BadPartsAreDroppedAndTheRestStands) {
       {"media nested beyond counting", Repeated("@media screen {", 10000) + "p { font-style: italic }", ""},
       {"media nested deep but closed",
        Repeated("@media screen {", 15) + "p { font-style: italic }" + Repeated("}", 15), "italic"},
+      {"garbage before a rule", "@#$%^&*!~`|=+-_0123 ?<>,.;: \x01\x7F\xFF\xC3 !important {} p { font-style: italic }",
+       "italic"},
       {"a selector of very many compounds", Repeated("p ", 100000) + "{ font-weight: bold } p { font-style: italic }",
        "italic"},
   };
