@@ -385,6 +385,44 @@ void EpubSeeds() {
   }
 }
 
+void CssSeeds() {
+  // What books' sheets look like: converters' class soup, headings, notes, lists, media.
+  Seed("css", "book.css",
+       "@charset \"utf-8\";\n@namespace epub \"http://www.idpf.org/2007/ops\";\n"
+       "@import url(\"fonts.css\");\n"
+       "html, body { margin: 0; padding: 0; font-size: 100%; }\n"
+       "body { font-family: \"Charis SIL\", Georgia, serif; line-height: 1.4; text-align: justify; }\n"
+       "h1, h2.chapter { font: bold 1.5em/1.2 sans-serif; text-align: center; page-break-before: always; "
+       "margin: 2em 0 1em; }\n"
+       "p { text-indent: 1.5em; margin: 0; -webkit-hyphens: auto; adobe-hyphenate: explicit; }\n"
+       "p.noindent, h1 + p { text-indent: 0 }\n"
+       "div.poem > p { margin-left: 10%; font-style: italic; white-space: pre-line }\n"
+       "#title .sub span { font-variant: small-caps; letter-spacing: 0.1em }\n"
+       "a[epub|type~=\"noteref\"], sup.ref { vertical-align: super; font-size: 0.75em; text-decoration: none }\n"
+       "aside[epub|type=\"footnote\"] { display: none }\n"
+       "ul.toc { list-style: none inside; padding-left: 0 } ol li { list-style-type: lower-roman }\n"
+       "pre, code { font-family: \"Courier New\", monospace; white-space: pre; hyphens: none }\n"
+       "del { text-decoration: line-through red } .u { text-decoration-line: underline }\n"
+       ".calibre1 { font-size: 1.16667em; font-weight: bolder; line-height: 1.2em !important }\n"
+       "@media print { body { font-size: 10pt } }\n"
+       "@media screen and (min-width: 600px), amzn-kf8 { p { margin-right: 5% } }\n"
+       "@font-face { font-family: \"X\"; src: url(fonts/x.otf) format(\"opentype\"); }\n"
+       "@page { margin: 5pt }\n"
+       ":root { font-size: 62.5% } .r { font-size: 1.6rem; margin-left: -2ex; padding-left: 3ch }\n");
+  Seed("css", "escapes.css",
+       "\\70 { font-weight: 700 } .\\31 23 { display: block } #x\\:y { margin: 0 auto } "
+       "p::before { content: \"\\201C\" } .a\\ b { font-style: oblique 10deg } "
+       "span { font-size: x-large; vertical-align: -0.2em } i { font-weight: lighter; display: inline flow-root }");
+  Seed("css", "damaged.css",
+       "p { font-family: \"open\n; color: red } h1 { font-weight: bold /* never closed\n"
+       "} div { url(a b) } [ { } } ) .x{ margin: 1 2 3 4 5 } @media screen { @media print { q { } "
+       "span { display: none !important");
+  Seed("css", "nested.css", Repeated("@media screen { div ", 40) + "> p { text-indent: 2em }" + Repeated("}", 40) +
+                                Repeated("(", 200) + Repeated("{[", 100));
+  Seed("css", "style-attribute.css", "font-weight: bold; font-size: 120%; margin-left: 2em !important; display: block");
+  Seed("css", "utf16.css", "\xFF\xFE" + Encoded("p.\xD0\xB3\xD0\xBB { text-align: center }", "UTF-16LE"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,6 +441,7 @@ int main(int argc, char** argv) {
     BookRecordSeeds();
     DictionarySeeds();
     EpubSeeds();
+    CssSeeds();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -13,7 +13,7 @@ build="${1:?usage: run_fuzzers.sh BUILD}"
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-60}"
 parallel="${FUZZ_PARALLEL:-1}"
-targets="${FUZZ_TARGETS:-zip_archive palm_doc tcr plain_text fiction_book picture book_record dictionary epub}"
+targets="${FUZZ_TARGETS:-zip_archive palm_doc tcr plain_text fiction_book picture book_record dictionary epub css}"
 
 "$build/fuzz/korvo_fuzz_seeds" "$build/seeds" || { echo "the starting inputs could not be written"; exit 1; }
 mkdir -p "$build/logs"
