@@ -1,7 +1,8 @@
 #pragma once
 // "Options" (menu "Options" / "Display..."): font face, size, bold, smoothing, margins, line
-// spacing, hyphenation, justification, rotation and columns, with a sample of the chosen font in the
-// page's colours. On OK the view takes what changed, writes it and lays the page out again.
+// spacing, hyphenation, justification, rotation and columns, with a sample of the chosen font
+// in the page's colours. On OK the view takes what changed, writes it and lays the page out
+// again.
 #include <QDialog>
 
 #include "view/display_settings.h"

@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 printf 'alpha beta gamma delta epsilon zeta eta theta iota kappa\n' >"$work/words.txt"
 printf 'программирование библиотека\n' >"$work/hyphens.txt"
-printf 'One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty.\n' >"$work/long.txt"
+printf '%s\n' "One two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen" \
+  "sixteen seventeen eighteen nineteen twenty." | paste -sd ' ' >"$work/long.txt"
 printf 'First line, \033]0;owned\007 and a \001 control.\n' >"$work/controls.txt"
 
 # A fresh store with the monospaced page, then the settings NAME=VALUE given.
