@@ -85,12 +85,12 @@ bool ArgumentsAreFiles(const std::string& mode) { return mode != "--set" && mode
 
 // The options of a mode that take a value: the value is never an option itself.
 bool TakesValue(const std::string& mode, const std::string& option) {
-  return (mode == "--render" && (option == "--size" || option == "--pages")) ||
+  return ((mode == "--render" || mode == "--page-text") && (option == "--size" || option == "--pages")) ||
          (mode == "--make-dic" && option == "--locale") || (mode == "--define" && option == "--dictionary");
 }
 
 bool IsMode(const std::string& word) {
-  for (const char* mode : {"--dump", "--info", "--set", "--get", "--render", "--make-dic", "--define"}) {
+  for (const char* mode : {"--dump", "--info", "--set", "--get", "--render", "--page-text", "--make-dic", "--define"}) {
     if (word == mode) return true;
   }
   return false;

@@ -34,6 +34,8 @@ const char kUsage[] =
     "  --get SECTION NAME          print a setting\n"
     "  --render OUT.png [--size WxH] [--pages N] BOOK\n"
     "                              paint the page after N page turns into a PNG\n"
+    "  --page-text [--size WxH] [--pages N] BOOK\n"
+    "                              print the lines of that page as laid out, one per line\n"
     "  --make-dic OUT.dic [--locale NAME-or-LCID] SOURCE...\n"
     "                              compile a dictionary from dictd (.index), StarDict (.ifo)\n"
     "                              or tab-separated text (headword TAB article)\n"
@@ -90,6 +92,6 @@ int main(int argc, char** argv) {
   if (line.mode == "--get") return korvo::RunGet(line.options);
   if (line.mode == "--make-dic") return korvo::RunMakeDictionary(line.options);
   if (line.mode == "--define") return korvo::RunDefine(line.options);
-  if (line.mode == "--render") return RunModule(kRenderModule, kRenderMain, argc, argv);
+  if (line.mode == "--render" || line.mode == "--page-text") return RunModule(kRenderModule, kRenderMain, argc, argv);
   return RunModule(kWindowModule, kWindowMain, argc, argv);
 }

@@ -7,5 +7,6 @@
 extern "C" int KorvoRenderMain(int argc, char** argv) {
   // The module has the program's settings code of its own.
   korvo::Settings::SetProgramName(korvo::FromUtf8(argv[0]));
-  return korvo::RunRender(korvo::ParseCommandLine(argc, argv).options);
+  const korvo::CommandLine line = korvo::ParseCommandLine(argc, argv);
+  return line.mode == "--page-text" ? korvo::RunPageText(line.options) : korvo::RunRender(line.options);
 }

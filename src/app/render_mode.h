@@ -6,5 +6,8 @@
 namespace korvo {
 
 int RunRender(const ConsoleOptions& options);
+// `--page-text [--size WxH] [--pages N] BOOK`: the lines of that same page as the view laid
+// them out, column after column, one output line per line, in UTF-8.
+int RunPageText(const ConsoleOptions& options);
 
 }  // namespace korvo

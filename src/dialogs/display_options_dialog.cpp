@@ -121,6 +121,12 @@ DisplayOptionsDialog::DisplayOptionsDialog(QWidget* parent, const DisplaySetting
   margins_->SetSpinRange(0, kMarginsSpinHigh);
   margins_->setValue(std::clamp(initial.margins, 0, kLargestMargins));
   grid.Add(BuddyLabel(QStringLiteral("&Margins:"), margins_, body), margins_);
+  lineSpacing_ = WithId(new NumberEdit(body, kLeastLineSpacing, kMostLineSpacing), kLineSpacing);
+  lineSpacing_->setSuffix(QStringLiteral(" %"));
+  lineSpacing_->setSingleStep(kLineSpacingStep);
+  lineSpacing_->setValue(ClampLineSpacing(initial.lineSpacing));
+  grid.Add(BuddyLabel(QStringLiteral("Line s&pacing:"), lineSpacing_, body), lineSpacing_);
+  grid.EndRow();
   hyphenate_ = WithId(new QCheckBox(QStringLiteral("&Hyphenate text"), body), kHyphenate);
   hyphenate_->setChecked(initial.hyphenate);
   grid.Add(nullptr, hyphenate_);
@@ -157,6 +163,7 @@ DisplaySettings DisplayOptionsDialog::Chosen() {
   s.fontBold = bold_->isChecked();
   s.fontCleartype = smooth_->isChecked();
   s.margins = margins_->value();
+  s.lineSpacing = lineSpacing_->value();
   s.hyphenate = hyphenate_->isChecked();
   s.justify = justify_->isChecked();
   s.orientation = rotate_->currentIndex() * 900;
@@ -170,8 +177,9 @@ bool ApplyDisplayOptions(ReaderView& view, const DisplaySettings& chosen) {
                        chosen.fontBold != now.fontBold || chosen.fontCleartype != now.fontCleartype ||
                        chosen.orientation != now.orientation || chosen.margins != now.margins ||
                        chosen.justify != now.justify || chosen.hyphenate != now.hyphenate;
+  const bool spacing = chosen.lineSpacing != now.lineSpacing;
   const bool columns = chosen.columns != now.columns;
-  if (!display && !columns) return true;
+  if (!display && !spacing && !columns) return true;
   DisplaySettings next = now;
   bool written = true;
   if (display) {
@@ -192,6 +200,10 @@ bool ApplyDisplayOptions(ReaderView& view, const DisplaySettings& chosen) {
     written = Settings::SetInt(section, param::kMargins, next.margins) && written;
     written = Settings::SetInt(section, param::kJustify, next.justify ? 1 : 0) && written;
     written = Settings::SetInt(section, param::kHyphenate, next.hyphenate ? 1 : 0) && written;
+  }
+  if (spacing) {
+    next.lineSpacing = chosen.lineSpacing;
+    written = Settings::SetInt(param::kSection, param::kLineSpacing, next.lineSpacing) && written;
   }
   if (columns) {
     next.columns = chosen.columns;

@@ -1,7 +1,8 @@
 #pragma once
-// "Options" (menu "Options" / "Display..."): font face, size, bold, smoothing, margins,
-// hyphenation, justification, rotation and columns, with a sample of the chosen font in the
-// page's colours. On OK the view takes what changed, writes it and lays the page out again.
+// "Options" (menu "Options" / "Display..."): font face, size, bold, smoothing, margins, line
+// spacing, hyphenation, justification, rotation and columns, with a sample of the chosen font
+// in the page's colours. On OK the view takes what changed, writes it and lays the page out
+// again.
 #include <QDialog>
 
 #include "view/display_settings.h"
@@ -24,6 +25,7 @@ class DisplayOptionsDialog : public QDialog {
     kSmooth = 1004,
     kSample = 1011,
     kMargins = 1012,
+    kLineSpacing = 1013,
     kJustify = 1015,
     kHyphenate = 1033,
     kRotate = 1052,
@@ -35,6 +37,7 @@ class DisplayOptionsDialog : public QDialog {
   static constexpr int kSizeSpinLow = 1;
   static constexpr int kSizeSpinHigh = 50;
   static constexpr int kMarginsSpinHigh = 50;
+  static constexpr int kLineSpacingStep = 10;
 
   DisplayOptionsDialog(QWidget* parent, const DisplaySettings& initial, const ColorTable& colors);
 
@@ -51,6 +54,7 @@ class DisplayOptionsDialog : public QDialog {
   QCheckBox* smooth_ = nullptr;
   QWidget* sample_ = nullptr;
   NumberEdit* margins_ = nullptr;
+  NumberEdit* lineSpacing_ = nullptr;
   QCheckBox* hyphenate_ = nullptr;
   QCheckBox* justify_ = nullptr;
   QComboBox* rotate_ = nullptr;
@@ -58,8 +62,8 @@ class DisplayOptionsDialog : public QDialog {
 };
 
 // The view takes the choice: the eight display values are written together when any of them
-// changed, the five view options when the columns did, and the page is laid out again when
-// anything changed. False when a write failed.
+// changed, "LineSpacing" when it did, the five view options when the columns did, and the page
+// is laid out again when anything changed. False when a write failed.
 bool ApplyDisplayOptions(ReaderView& view, const DisplaySettings& chosen);
 
 // The menu command: the dialog on the view's settings, applied on OK.

@@ -18,7 +18,8 @@ void NumberEdit::SetSpinRange(int low, int high) {
 
 void NumberEdit::stepBy(int steps) {
   const int from = value();
-  const long long to = std::clamp<long long>(static_cast<long long>(from) + steps, spinLow_, spinHigh_);
+  const long long by = static_cast<long long>(steps) * singleStep();
+  const long long to = std::clamp<long long>(static_cast<long long>(from) + by, spinLow_, spinHigh_);
   if (to != from) setValue(static_cast<int>(to));
   selectAll();
 }

@@ -137,6 +137,17 @@ LineFormatter::Measured LineFormatter::MeasureRuns(DrawContext& dc, const Paragr
   return m;
 }
 
+void LineFormatter::SpaceLine(int32_t& height, int32_t& ascent) const {
+  if (lineSpacing_ == 100) return;
+  const int64_t spaced = std::max<int64_t>(1, (static_cast<int64_t>(height) * lineSpacing_ + 50) / 100);
+  const int32_t change = static_cast<int32_t>(std::min<int64_t>(spaced, INT32_MAX / 2)) - height;
+  // Room added goes half above the text and half below it. Room taken goes from above the
+  // baseline: lines are painted from the top down, each over its own background, so glyphs
+  // that reach above their line stay visible while descenders below it would be covered.
+  ascent = std::max(0, ascent + (change > 0 ? change / 2 : change));
+  height += change;
+}
+
 int32_t LineFormatter::LayoutBlank(DrawContext& dc, TextPosition& p, uint32_t length, LineArray& lines,
                                    int32_t available) {
   dc.SelectFont(0, 0, true);
@@ -145,6 +156,7 @@ int32_t LineFormatter::LayoutBlank(DrawContext& dc, TextPosition& p, uint32_t le
   line.start = p;
   line.height = metrics.height;
   line.ascent = metrics.ascent;
+  SpaceLine(line.height, line.ascent);
   if (available < line.height) {
     if (!PlacesTallLine(0, available)) return -1;
     line.height = available;
@@ -179,6 +191,7 @@ int32_t LineFormatter::LayoutParagraph(DrawContext& dc, Paragraph& paragraph, Te
     ApplyIndents(width, x, paragraph.leftIndent, paragraph.rightIndent, first, dc.PixelsPerInch());
     cum_[0] = 0;
     Measured measured = MeasureRuns(dc, paragraph, p.offset, width, length - p.offset);
+    SpaceLine(measured.lineHeight, measured.ascent);
     bool clipped = false;
     if (y + measured.lineHeight > available) {
       if (!PlacesTallLine(y, available)) return -1;
@@ -367,8 +380,10 @@ void LineFormatter::LayoutText(DrawContext& dc, int32_t& width, int32_t& height,
   out.clear();
   const int32_t savedWidth = textWidth_;
   const bool savedJustify = justify_;
+  const int32_t savedSpacing = lineSpacing_;
   textWidth_ = width > 0 ? width : 1;
   justify_ = false;
+  lineSpacing_ = 100;  // the popup box is set in its own lines, not the page's
   const int32_t maximum = height;
   int32_t used = 0;
   int32_t i = 0;
@@ -394,6 +409,7 @@ void LineFormatter::LayoutText(DrawContext& dc, int32_t& width, int32_t& height,
   }
   textWidth_ = savedWidth;
   justify_ = savedJustify;
+  lineSpacing_ = savedSpacing;
 
   int32_t usedWidth = 0;
   int32_t smallestX = INT_MAX;

@@ -44,6 +44,9 @@ class LineFormatter {
   void SetGeometry(int32_t columnWidth, int32_t margin, int32_t columnHeight, int32_t columns, int32_t orientation);
   void SetJustify(bool on) { justify_ = on; }
   void SetHyphenate(bool on) { hyphenate_ = on; }
+  // Every text line's advance in per cent of its font's line height (100 = the font's own);
+  // the font itself stays as it is. Picture slices keep the picture's rows.
+  void SetLineSpacing(int32_t percent) { lineSpacing_ = percent < 1 ? 1 : percent; }
 
   // Lays the paragraph out from p.offset into `lines`, advancing p.offset: the height used,
   // 0, or -1 when not even the next line fits into `available`. A line taller than a whole
@@ -94,6 +97,7 @@ class LineFormatter {
   int32_t Orientation() const { return orientation_; }
   bool Justify() const { return justify_; }
   bool Hyphenate() const { return hyphenate_; }
+  int32_t LineSpacing() const { return lineSpacing_; }
   const TextPosition& HighlightStart() const { return highlightStart_; }
   int32_t HighlightLength() const { return highlightLength_; }
 
@@ -109,6 +113,7 @@ class LineFormatter {
                            int32_t pixelsPerInch);
   int32_t LayoutPicture(DrawContext& dc, Paragraph& paragraph, TextPosition& p, LineArray& lines,
                         int32_t available);
+  void SpaceLine(int32_t& height, int32_t& ascent) const;
   int32_t LayoutBlank(DrawContext& dc, TextPosition& p, uint32_t length, LineArray& lines, int32_t available);
   // Whether a line that does not fit `available` goes on anyway, alone and clipped: only
   // into an empty column, where it could never fit later either.
@@ -134,6 +139,7 @@ class LineFormatter {
   int32_t columnHeight_ = 1;
   bool justify_ = false;
   bool hyphenate_ = false;
+  int32_t lineSpacing_ = 100;
   int32_t orientation_ = 0;
 
   TextPosition top_;

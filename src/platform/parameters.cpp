@@ -28,6 +28,7 @@ const ParameterDefault kParameterDefaults[] = {
     {param::kOpenPath, false, 0, u""},
     {param::kDictionary, false, 0, u""},
     {param::kZipEncoding, false, 0, u""},
+    {param::kLineSpacing, true, 100, nullptr},
 };
 const int kParameterDefaultCount = sizeof(kParameterDefaults) / sizeof(kParameterDefaults[0]);
 
@@ -60,6 +61,10 @@ uint32_t FileBufSizeFromKilobytes(int32_t kilobytes) {
 int32_t NormaliseColumns(int32_t columns) { return columns >= 1 && columns <= 4 ? columns : 1; }
 
 bool IsUsableFontCacheSize(int32_t fonts) { return fonts >= 1 && fonts <= 99; }
+
+int32_t ClampLineSpacing(int32_t percent) {
+  return percent < kLeastLineSpacing ? kLeastLineSpacing : percent > kMostLineSpacing ? kMostLineSpacing : percent;
+}
 
 int32_t ClampDialogFontCacheSize(int32_t fonts) { return fonts < 2 ? 2 : fonts > 32 ? 32 : fonts; }
 

@@ -31,6 +31,7 @@ constexpr char16_t kDefEncoding[] = u"DefEncoding";
 constexpr char16_t kOpenPath[] = u"OpenPath";
 constexpr char16_t kDictionary[] = u"Dictionary";
 constexpr char16_t kZipEncoding[] = u"ZipEncoding";
+constexpr char16_t kLineSpacing[] = u"LineSpacing";
 }  // namespace param
 
 struct ParameterDefault {
@@ -63,6 +64,10 @@ uint32_t FileBufSizeFromKilobytes(int32_t kilobytes);
 int32_t NormaliseColumns(int32_t columns);
 // "FontCacheSize" read outside 1..99 leaves the cache as it is (false); the dialog clamps to 2..32.
 bool IsUsableFontCacheSize(int32_t fonts);
+// "LineSpacing", per cent of the font's line height, brought into 80..250.
+constexpr int32_t kLeastLineSpacing = 80;
+constexpr int32_t kMostLineSpacing = 250;
+int32_t ClampLineSpacing(int32_t percent);
 int32_t ClampDialogFontCacheSize(int32_t fonts);
 
 // The colour table: 16 named slots (colour references 0x00BBGGRR) in the painter's order.

@@ -28,6 +28,7 @@ DisplaySettings DisplaySettings::Load() {
   s.margins = std::clamp(Number(param::kMargins), 0, kLargestMargins);
   s.justify = Number(param::kJustify) != 0;
   s.hyphenate = Number(param::kHyphenate) != 0;
+  s.lineSpacing = ClampLineSpacing(Number(param::kLineSpacing));
   s.fontBold = Number(param::kFontBold) != 0;
   // A damaged store must not ask for fonts no screen could show.
   s.fontSize = std::clamp(Number(param::kFontSize), 1, kLargestFontSize);

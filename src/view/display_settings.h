@@ -17,6 +17,7 @@ struct DisplaySettings {
   int32_t margins = 3;
   bool justify = true;
   bool hyphenate = false;
+  int32_t lineSpacing = 100;  // per cent of the font's line height, 80 … 250
   int32_t orientation = 0;  // 0, 900, 1800 or 2700
   int32_t columns = 1;      // 1 … 4
   bool rotateButtons = true;     // the arrows follow the screen rotation

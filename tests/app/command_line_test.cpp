@@ -50,6 +50,8 @@ TEST(CommandLine, OptionsAreKnownToTheirModeAndEveryWordAfterTheDashesIsAnArgume
       {{"--size", "9x9", "--render", "o.png", "b"}, "--render", "[--size][9x9][o.png][b]", ""},
       {{"--render", "o.png", "--pages", "-1", "b"}, "--render", "[o.png][--pages][-1][b]", ""},
       {{"--render", "o.png", "--", "--size"}, "--render", "[o.png][./--size]", ""},
+      {{"--pages", "3", "--page-text", "--size", "9x9", "b"}, "--page-text", "[--pages][3][--size][9x9][b]", ""},
+      {{"--page-text", "--", "-b.txt"}, "--page-text", "[./-b.txt]", ""},
       {{"--make-dic", "o.dic", "--locale", "en", "a.index"}, "--make-dic", "[o.dic][--locale][en][a.index]", ""},
       {{"--define", "--dictionary", "-x.dic", "word"}, "--define", "[--dictionary][-x.dic][word]", ""},
       {{"--define", "-ism"}, "--define", "[-ism]", ""},  // a word, not a file
@@ -63,6 +65,8 @@ TEST(CommandLine, OptionsAreKnownToTheirModeAndEveryWordAfterTheDashesIsAnArgume
       {{"--dump", "--pages", "2", "b"}, "--dump", "[2][b]", "unknown option '--pages'"},
       {{"--dump", "a", "--info", "b"}, "--dump", "[a][b]", "unknown option '--info'"},
       {{"--render", "o.png", "b", "--size"}, "--render", "[o.png][b]", "option '--size' needs a value"},
+      {{"--page-text", "b", "--pages"}, "--page-text", "[b]", "option '--pages' needs a value"},
+      {{"--page-text", "-b.txt"}, "--page-text", "", "unknown option '-b.txt'"},
       {{"--dump", "b", "--registry"}, "--dump", "[b]", "option '--registry' needs a value"},
   };
   for (const auto& c : cases) {

@@ -142,16 +142,44 @@ TEST_F(SettingsDialogsTest, DisplayOptionsWriteWhatChangedInOrderAndTheViewFollo
        },
        DisplayValues("DejaVu Serif", 12, 1, 0, 3, 1, 0),
        [](ReaderView& /*v*/) { EXPECT_EQ(FontCache::Instance().Face(), u"DejaVu Serif"); }},
+      {"line spacing typed: that value alone, and the page holds fewer lines",
+       [](QDialog& d) {
+         Type(d, DO::kLineSpacing, "150");
+         PressOk(d);
+       },
+       {"LineSpacing=150"},
+       [](ReaderView& v) {
+         EXPECT_EQ(v.Display().lineSpacing, 150);
+         EXPECT_EQ(v.Formatter()->LineSpacing(), 150);
+         const LineArray& lines = v.Formatter()->Lines();
+         ASSERT_GT(lines.size(), 2u);
+         EXPECT_LT(lines.size(), 30u) << "a 480 x 640 page of 150% lines";
+         EXPECT_GE(lines[1].height, 15) << "12-point lines, half as tall again";
+       }},
+      {"line spacing beside a display value: the eight, then the spacing",
+       [](QDialog& d) {
+         Click(d, DO::kJustify);
+         Type(d, DO::kLineSpacing, "80");
+         PressOk(d);
+       },
+       [] {
+         Strings written = DisplayValues("Tahoma", 12, 1, 0, 3, 0, 0);
+         written.push_back("LineSpacing=80");
+         return written;
+       }(),
+       [](ReaderView& v) { EXPECT_EQ(v.Formatter()->LineSpacing(), 80); }},
       {"Cancel after changes leaves everything",
        [](QDialog& d) {
          Choose(d, DO::kColumns, 3);
          Choose(d, DO::kRotate, 1);
          Type(d, DO::kSize, "20");
+         Type(d, DO::kLineSpacing, "200");
          PressCancel(d);
        },
        {},
        [](ReaderView& v) {
          EXPECT_EQ(v.Formatter()->Columns(), 1);
+         EXPECT_EQ(v.Formatter()->LineSpacing(), 100);
          EXPECT_EQ(v.Surface().Orientation(), 0);
          EXPECT_EQ(FontCache::Instance().BaseSize(), 12);
        }},
@@ -189,7 +217,9 @@ TEST_F(SettingsDialogsTest, DisplayOptionsOpenWithTheViewsValuesAndTheArrowsStop
     Settings::SetInt(param::kSection, param::kOrientation, 2700);
     Settings::SetInt(param::kSection, param::kMargins, 50);
     Settings::SetInt(param::kSection, param::kHyphenate, 1);
+    Settings::SetInt(param::kSection, param::kLineSpacing, 300);
   });
+  EXPECT_EQ(stage.View().Formatter()->LineSpacing(), 250) << "a stored spacing past 250 reads as 250";
   DisplayOptionsDialog dialog(nullptr, stage.View().Display(), stage.View().Colors());
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Options");
   EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kFont)->currentText().toStdString(), "Tahoma");
@@ -210,6 +240,15 @@ TEST_F(SettingsDialogsTest, DisplayOptionsOpenWithTheViewsValuesAndTheArrowsStop
   QTest::keyClick(size, Qt::Key_Down);
   EXPECT_EQ(size->value(), 1);
   EXPECT_FALSE(Control<QWidget>(dialog, DisplayOptionsDialog::kSample)->isEnabled());
+  auto* spacing = static_cast<NumberEdit*>(Control<QSpinBox>(dialog, DisplayOptionsDialog::kLineSpacing));
+  EXPECT_EQ(spacing->text().toStdString(), "250 %");
+  QTest::keyClick(spacing, Qt::Key_Up);
+  EXPECT_EQ(spacing->value(), 250);
+  QTest::keyClick(spacing, Qt::Key_Down);
+  EXPECT_EQ(spacing->value(), 240) << "the arrows step by ten per cent";
+  spacing->setValue(85);
+  QTest::keyClick(spacing, Qt::Key_Down);
+  EXPECT_EQ(spacing->value(), 80) << "and stop at 80";
 }
 
 TEST_F(SettingsDialogsTest, ColorsWriteTheChangedColoursAndTheGammaAndThePageIsRepainted) {
@@ -564,9 +603,10 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
   const Case cases[] = {
       {"display options",
        [&] { return std::make_unique<DO>(nullptr, view.Display(), view.Colors()); },
-       {DO::kFont, DO::kSize, DO::kBold, DO::kSmooth, DO::kMargins, DO::kHyphenate, DO::kJustify, DO::kRotate,
-        DO::kColumns, kIdOkButton, kIdCancelButton},
-       {{'f', DO::kFont}, {'s', DO::kSize}, {'m', DO::kMargins}, {'r', DO::kRotate}, {'l', DO::kColumns}}},
+       {DO::kFont, DO::kSize, DO::kBold, DO::kSmooth, DO::kMargins, DO::kLineSpacing, DO::kHyphenate, DO::kJustify,
+        DO::kRotate, DO::kColumns, kIdOkButton, kIdCancelButton},
+       {{'f', DO::kFont}, {'s', DO::kSize}, {'m', DO::kMargins}, {'p', DO::kLineSpacing}, {'r', DO::kRotate},
+        {'l', DO::kColumns}}},
       {"colours",
        [&] { return std::make_unique<CD>(nullptr, view.Colors(), 2200000); },
        {CD::kColor, CD::kRed, CD::kGreen, CD::kBlue, CD::kGamma, kIdOkButton, kIdCancelButton},

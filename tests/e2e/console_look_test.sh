@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A look at a book from the command line (--info, --dump, --render) reads what the reader
-# remembers and changes none of it; and a ZIP archive named by its own path stands for its
+# A look at a book from the command line (--info, --dump, --render, --page-text) reads what the
+# reader remembers and changes none of it; and a ZIP archive named by its own path stands for its
 # only member, or has its members listed.
 set -u
 bin="$1"
@@ -46,6 +46,8 @@ run --dump "$work/other.txt" >/dev/null || fail "dump of a new book"
 run --dump "$work/seen.txt" >/dev/null || fail "dump of a remembered book"
 run --render "$work/page.png" --size 200x160 --pages 3 "$work/seen.txt" 2>/dev/null || fail "render of a remembered book"
 run --render "$work/page.png" --size 200x160 "$work/other.txt" 2>/dev/null || fail "render of a new book"
+run --page-text --size 200x160 --pages 3 "$work/seen.txt" >/dev/null || fail "page text of a remembered book"
+run --page-text "$work/other.txt" >/dev/null || fail "page text of a new book"
 
 run --get Bookmarks other.txt >/dev/null 2>&1 && fail "a look made a record of a new book"
 [ "$(run --get Bookmarks seen.txt)" = "-1,-1,0,40,$work/seen.txt" ] ||

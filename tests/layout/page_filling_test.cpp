@@ -108,6 +108,32 @@ TEST_F(PageFilling, PagingBackwardRetracesTheForwardPagesOfARealBook) {
   }
 }
 
+// Tight and loose line spacing page back over the same seams as forward.
+TEST_F(PageFilling, PagingBackwardRetracesTheForwardPagesAtAnyLineSpacing) {
+  testing::TempRegistry registry;
+  testing::TempDir dir;
+  std::unique_ptr<Book> book = OpenBook(dir.WriteFile16("prose.txt", ProseBook()));
+  ASSERT_TRUE(book);
+  struct Case {
+    int32_t spacing, width, height, columns;
+    bool hyphenate;
+  };
+  const Case cases[] = {
+      {80, 240, 300, 1, false}, {80, 480, 200, 2, true}, {250, 240, 300, 1, true}, {250, 480, 160, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.spacing) + "% in " + std::to_string(c.columns) + " columns");
+    LineFormatter f(book.get());
+    f.SetGeometry(c.width / c.columns, 3, c.height, c.columns, 0);
+    f.SetJustify(true);
+    f.SetHyphenate(c.hyphenate);
+    f.SetLineSpacing(c.spacing);
+    const std::vector<TextPosition> forward = PageForwardTops(f);
+    ASSERT_GT(forward.size(), 5u);
+    EXPECT_EQ(PageBackwardTops(f), forward);
+  }
+}
+
 TEST_F(PageFilling, PagingBackFromTheSecondPageGivesTheFirstPageLaidOutForward) {
   for (int i = 0; i < 12; ++i) {
     source_.Add(u"Line of text number " + std::u16string(static_cast<size_t>(i % 4 + 1), u'x'));
