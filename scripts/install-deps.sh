@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the reader builds, tests and benchmarks with; with --fuzz, also
+# Installs the Debian packages the reader builds, tests and benchmarks with (rsvg-convert renders
+# the icon; the validators check the installed desktop entry, metainfo and man page); with --fuzz, also
 # clang and its runtime libraries (libFuzzer and the sanitizers) for `make fuzz`; with --bench,
 # the programs bench/compare.sh measures the reader against, and hyperfine to time them.
 # Safe to run again: packages already present are left alone.
@@ -15,6 +16,8 @@ packages=(
   dbus-daemon
   hunspell-ru
   python3
+  librsvg2-bin
+  desktop-file-utils appstream man-db groff-base
 )
 case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
