@@ -775,10 +775,11 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
                                       "Forward(off)", "-", "Add bookmark...", "Contents...(off)", "-",
                                       "Recent Files", "Open...", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());
-  ASSERT_EQ(options.size(), 10u);
+  ASSERT_EQ(options.size(), 11u);
   EXPECT_EQ(options[0], "Fullscreen");
   EXPECT_EQ(options[4], "Progress bar");
-  EXPECT_EQ(options[8], "Dictionaries");
+  EXPECT_EQ(options[5], "Night mode");
+  EXPECT_EQ(options[9], "Dictionaries");
   EXPECT_EQ(frame->Action(command::kFindNext)->shortcuts().size(), 2);
   EXPECT_EQ(frame->Action(command::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
 
