@@ -47,11 +47,11 @@ int ColorThemes::FromName(const std::u16string& name) {
 }
 
 ColorTable ColorThemes::Colors(int theme) {
+  if (theme == kDay) return ColorTable();  // the colours of a fresh start
   const ColorRef* colors = theme == kNight          ? kNightColors
                            : theme == kSepia        ? kSepiaColors
                            : theme == kHighContrast ? kHighContrastColors
                                                     : nullptr;
-  if (theme == kDay) return ColorTable();
   if (!colors) return ColorTable::Load();
   ColorTable table;
   for (int i = 0; i < kColorCount; ++i) table.colors[i] = colors[i];

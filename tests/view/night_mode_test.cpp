@@ -85,6 +85,12 @@ TEST_F(NightModeTest, NightAndBackGivesExactlyTheDayColoursAndTheStateOutlivesTh
     ExpectColors(ColorTable::Load(), storedBefore);  // the user's own set was never written over
   }
 
+  // A set of no known name is the user's own.
+  Set(param::kColorTheme, u"Purple");
+  {
+    OffscreenHost host(240, 320);
+    ExpectColors(Show(host, book)->Colors(), custom);
+  }
   // A damaged remembered day set does not keep the reader in the night.
   Set(param::kColorTheme, u"Night");
   Set(param::kDayColorTheme, u"Night");
