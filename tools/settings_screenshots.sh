@@ -36,10 +36,10 @@ shot() { import -window root "$OUT/$1-$SIZE.png"; }
 
 # name, drop-down x, Down presses in its menu (the first Down reaches the first live item)
 DIALOGS="display 83 3
-colors 83 5
+colors 83 6
 file-format 83 2
-styles 83 6
-general 83 9
+styles 83 7
+general 83 10
 about 27 6"
 
 for SIZE in 480x640 1280x800; do
@@ -83,7 +83,7 @@ for SIZE in 480x640 1280x800; do
   sleep 0.5
 
   # "Buttons", and "Grab key" over it.
-  menu 83 7
+  menu 83 8
   shot buttons
   xdotool key alt+g
   sleep 1
@@ -94,7 +94,7 @@ for SIZE in 480x640 1280x800; do
   sleep 0.5
 
   # "Dictionaries" / "Configure...", the last item of the submenu, with two dictionaries listed.
-  menu 83 8
+  menu 83 9
   xdotool key Up Return
   sleep 1
   shot dictionaries

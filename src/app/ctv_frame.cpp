@@ -150,6 +150,7 @@ void CTVFrame::BuildMenus() {
   AddItem(progress_, command::kProgressAutoscrollSpeed, "Autoscroll speed")->setCheckable(true);
   AddItem(progress_, command::kProgressTime, "Time")->setCheckable(true);
   AddItem(progress_, command::kProgressBattery, "Battery")->setCheckable(true);
+  AddItem(options_, command::kNightMode, "Night mode", "Ctrl+Shift+N")->setCheckable(true);
   AddItem(options_, command::kColors, "Colors...");
   AddItem(options_, command::kStyles, "Styles...");
   AddItem(options_, command::kButtons, "Buttons...");
@@ -211,6 +212,10 @@ void CTVFrame::OnCommand(uint32_t id) {
   std::snprintf(doing, sizeof doing, "carrying out command %u", static_cast<unsigned>(id));
   Guarded(doing, [&] {
     if (!(view_ && view_->OnCommand(id))) OnFrameCommand(id);
+    // The books opened later take the pictures as the colours now ask for them.
+    if (id == command::kNightMode || id == command::kColors) {
+      ReaderBookOptions().pictures = ReadBookOptions(RecordAccess::ReadWrite).pictures;
+    }
   });
   UpdateToolbar();
 }
@@ -283,7 +288,6 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
       return true;
     case command::kColors:
       if (view_) RunColors(this, *view_);
-      ReaderBookOptions().pictures = ReadBookOptions(RecordAccess::ReadWrite).pictures;  // for the books opened later
       return true;
     case command::kFileFormat:
       if (view_) RunFileFormat(this, *view_);

@@ -11,6 +11,7 @@
 #include "platform/report_error.h"
 #include "platform/settings.h"
 #include "text/code_page.h"
+#include "view/color_themes.h"
 
 namespace korvo {
 
@@ -45,6 +46,7 @@ BookOptions ReadBookOptions(RecordAccess records) {
   options.zipNameCodePage = zipEncoding.empty() ? kZipNamesByHost : FindCodePageByName(zipEncoding);
   if (options.zipNameCodePage < 0) options.zipNameCodePage = kZipNamesByHost;
   options.pictures.gamma = Settings::GetInt(param::kSection, param::kGamma, 2200000);
+  options.pictures.dimmed = ColorThemes::DimPictures();
   return options;
 }
 

@@ -52,20 +52,27 @@ class Swatch : public QWidget {
 
 }  // namespace
 
-ColorsDialog::ColorsDialog(QWidget* parent, const ColorTable& colors, int32_t gamma)
-    : QDialog(parent), working_(colors) {
+ColorsDialog::ColorsDialog(QWidget* parent, const ColorTable& custom, int32_t gamma, int theme)
+    : QDialog(parent), custom_(custom) {
   setObjectName(QStringLiteral("Colors"));
   setWindowTitle(QStringLiteral("Colors"));
   auto* body = new QWidget(this);
   auto* grid = new QGridLayout(body);
   grid->setContentsMargins(0, 0, 0, 0);
 
+  themeBox_ = WithId(new QComboBox(body), kTheme);
+  for (int t = 0; t < ColorThemes::kCount; ++t) themeBox_->addItem(QString::fromStdU16String(ColorThemes::Name(t)));
+  themeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  themeBox_->setMinimumContentsLength(NarrowScreen(parent) ? 6 : 10);
+  grid->addWidget(BuddyLabel(QStringLiteral("&Theme:"), themeBox_, body), 0, 0);
+  grid->addWidget(themeBox_, 0, 1, 1, 2);
+
   color_ = WithId(new QComboBox(body), kColor);
   for (const ColorDefault& slot : kColorDefaults) color_->addItem(QString::fromStdU16String(slot.name));
   color_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   color_->setMinimumContentsLength(NarrowScreen(parent) ? 6 : 10);
-  grid->addWidget(BuddyLabel(QStringLiteral("Co&lor:"), color_, body), 0, 0);
-  grid->addWidget(color_, 0, 1, 1, 2);
+  grid->addWidget(BuddyLabel(QStringLiteral("Co&lor:"), color_, body), 1, 0);
+  grid->addWidget(color_, 1, 1, 1, 2);
 
   const char* labels[3] = {"&R:", "&G:", "&B:"};
   const int barIds[3] = {kRed, kGreen, kBlue};
@@ -79,13 +86,13 @@ ColorsDialog::ColorsDialog(QWidget* parent, const ColorTable& colors, int32_t ga
     values_[k] = WithId(new QLabel(body), valueIds[k]);
     values_[k]->setMinimumWidth(values_[k]->fontMetrics().horizontalAdvance(QStringLiteral("000")));
     values_[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(BuddyLabel(QString::fromLatin1(labels[k]), bars_[k], body), k + 1, 0);
-    grid->addWidget(bars_[k], k + 1, 1);
-    grid->addWidget(values_[k], k + 1, 2);
+    grid->addWidget(BuddyLabel(QString::fromLatin1(labels[k]), bars_[k], body), k + 2, 0);
+    grid->addWidget(bars_[k], k + 2, 1);
+    grid->addWidget(values_[k], k + 2, 2);
     connect(bars_[k], &QScrollBar::valueChanged, this, [this] { ColorMoved(); });
   }
   swatch_ = WithId(new Swatch(body, working_, current_), kSwatch);
-  grid->addWidget(swatch_, 1, 3, 3, 1);
+  grid->addWidget(swatch_, 2, 3, 3, 1);
 
   gamma_ = WithId(new QScrollBar(Qt::Horizontal, body), kGamma);
   gamma_->setRange(kGammaLow, kGammaHigh);
@@ -94,21 +101,32 @@ ColorsDialog::ColorsDialog(QWidget* parent, const ColorTable& colors, int32_t ga
   gamma_->setValue(static_cast<int>(std::clamp<int64_t>(gamma / 100, kGammaLow, kGammaHigh)));
   gammaValue_ = WithId(new QLabel(body), kGammaValue);
   gammaValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  grid->addWidget(BuddyLabel(QStringLiteral("Display g&amma:"), gamma_, body), 4, 0, 1, 4);
-  grid->addWidget(gamma_, 5, 0, 1, 3);
-  grid->addWidget(gammaValue_, 5, 3);
+  grid->addWidget(BuddyLabel(QStringLiteral("Display g&amma:"), gamma_, body), 5, 0, 1, 4);
+  grid->addWidget(gamma_, 6, 0, 1, 3);
+  grid->addWidget(gammaValue_, 6, 3);
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(6, 1);
+  grid->setRowStretch(7, 1);
   connect(gamma_, &QScrollBar::valueChanged, this, [this] { ShowGamma(); });
   connect(color_, &QComboBox::currentIndexChanged, this, [this](int index) { ShowColor(index); });
 
+  theme_ = theme >= 0 && theme < ColorThemes::kCount ? theme : ColorThemes::kCustom;
+  themeBox_->setCurrentIndex(theme_);
+  connect(themeBox_, &QComboBox::currentIndexChanged, this, [this](int index) { ChooseTheme(index); });
+  working_ = theme_ == ColorThemes::kCustom ? custom_ : ColorThemes::Colors(theme_);
   ShowColor(0);
   ShowGamma();
   FinishDialog(this, body, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  color_->setFocus();
+  themeBox_->setFocus();
 }
 
 int32_t ColorsDialog::Gamma() const { return gamma_->value() * 100; }
+
+void ColorsDialog::ChooseTheme(int theme) {
+  if (theme < 0 || theme >= ColorThemes::kCount) return;
+  theme_ = theme;
+  working_ = theme == ColorThemes::kCustom ? custom_ : ColorThemes::Colors(theme);
+  ShowColor(current_);
+}
 
 void ColorsDialog::ShowColor(int index) {
   if (index < 0 || index >= kColorCount) return;
@@ -128,39 +146,48 @@ void ColorsDialog::ColorMoved() {
   if (c == working_[current_]) return;
   for (int k = 0; k < 3; ++k) values_[k]->setText(QString::number(Part(c, k)));
   working_.colors[current_] = c;
+  // An edited set is the user's own, whichever theme it started from.
+  custom_ = working_;
+  if (theme_ != ColorThemes::kCustom) {
+    theme_ = ColorThemes::kCustom;
+    const QSignalBlocker quiet(themeBox_);
+    themeBox_->setCurrentIndex(theme_);
+  }
   swatch_->update();
 }
 
 void ColorsDialog::ShowGamma() { gammaValue_->setText(QString::asprintf("%1.2f", gamma_->value() * 0.0001)); }
 
-bool ApplyColors(ReaderView& view, const ColorTable& working, int32_t gamma) {
-  const ColorTable& now = view.Colors();
+bool ApplyColors(ReaderView& view, const ColorTable& custom, int theme, int32_t gamma) {
+  const ColorTable stored = ColorTable::Load();
   bool changed[kColorCount];
-  bool any = false;
+  bool any = theme != ColorThemes::Current();
   for (int i = 0; i < kColorCount; ++i) {
-    changed[i] = working[i] != now[i];
+    changed[i] = custom[i] != stored[i];
     any = any || changed[i];
   }
   if (!any && gamma == StoredGamma()) return true;
   bool written = true;
   for (int i = 0; i < kColorCount; ++i) {
     if (changed[i]) {
-      written = Settings::SetInt(kColorsSection, kColorDefaults[i].name, static_cast<int32_t>(working[i])) && written;
+      written = Settings::SetInt(kColorsSection, kColorDefaults[i].name, static_cast<int32_t>(custom[i])) && written;
     }
   }
+  written = ColorThemes::Select(theme) && written;
   written = Settings::SetInt(param::kSection, param::kGamma, gamma) && written;
   if (Book* book = view.GetBook()) {
     PictureOptions pictures = book->Pictures();
     pictures.gamma = gamma;
+    pictures.dimmed = ColorThemes::DimPictures();
     book->SetPictureOptions(pictures);
   }
-  view.ApplySettings(view.Display(), working);
+  view.ApplySettings(view.Display(), theme == ColorThemes::kCustom ? custom : ColorThemes::Colors(theme));
   return written;
 }
 
 void RunColors(QWidget* parent, ReaderView& view) {
-  ColorsDialog dialog(parent, view.Colors(), StoredGamma());
-  if (dialog.exec() == QDialog::Accepted) ApplyColors(view, dialog.Working(), dialog.Gamma());
+  ColorsDialog dialog(parent, ColorTable::Load(), StoredGamma(), ColorThemes::Current());
+  if (dialog.exec() == QDialog::Accepted) ApplyColors(view, dialog.Custom(), dialog.Theme(), dialog.Gamma());
 }
 
 }  // namespace korvo

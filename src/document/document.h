@@ -35,6 +35,7 @@ const char16_t* FormatName(int32_t id);
 struct PictureOptions {
   int32_t gamma = 2200000;                        // "Gamma", in millionths
   PixelFormat pixelFormat = PixelFormat::Rgb888;  // the screen's
+  bool dimmed = false;                            // darker, so a picture does not glare on a night page
 };
 
 // A picture ready for the page; the document owns and caches the bitmap.

@@ -379,6 +379,9 @@ bool Decode(const char* mimeType, Output* out) {
 
 }  // namespace
 
+// A dimmed picture keeps its colours at this share of their brightness.
+constexpr int kDimmedPercent = 70;
+
 void BuildGammaTable(int32_t gammaMillionths, uint8_t table[256]) {
   double gamma = gammaMillionths / 1000000.0;
   gamma = gamma < 1.0 ? 1.0 : gamma > 5.0 ? 5.0 : gamma;
@@ -421,6 +424,9 @@ bool DecodePicture(uint32_t background, const char* mimeType, PictureSource& sou
   out.source = &source;
   out.pixelFormat = options.pixelFormat;
   BuildGammaTable(options.gamma, out.gamma);
+  if (options.dimmed) {
+    for (uint8_t& level : out.gamma) level = static_cast<uint8_t>(level * kDimmedPercent / 100);
+  }
   if (!Decode(mimeType, &out)) return false;
   *bitmap = std::move(out.bitmap);
   *width = out.width;

@@ -63,6 +63,7 @@ constexpr uint32_t kGeneral = 32808;
 constexpr uint32_t kForward = 32820;
 constexpr uint32_t kToolsMenu = 32822;
 constexpr uint32_t kOptionsMenu = 32823;
+constexpr uint32_t kNightMode = 32840;  // the night theme on and off again
 
 // "Progress bar" submenu: "Enable", then one switch per status bar field.
 constexpr uint32_t kProgressEnable = 32831;

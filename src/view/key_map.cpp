@@ -83,6 +83,7 @@ const KeyAction KeyMap::kActions[] = {
     {u"Slower autoscroll", command::kSlowerAutoscroll},
     {u"Faster AS (fine)", command::kFasterAutoscrollFine},
     {u"Slower AS (fine)", command::kSlowerAutoscrollFine},
+    {u"Night mode", command::kNightMode},
     {u"None", command::kNone},
 };
 const int KeyMap::kActionCount = sizeof(kActions) / sizeof(kActions[0]);

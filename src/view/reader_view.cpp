@@ -11,6 +11,7 @@
 #include "layout/font_cache.h"
 #include "platform/parameters.h"
 #include "platform/settings.h"
+#include "view/color_themes.h"
 
 namespace korvo {
 
@@ -26,7 +27,7 @@ bool Rotated(int32_t orientation) { return orientation == 900 || orientation == 
 }  // namespace
 
 ReaderView::ReaderView(WindowHost* host) : host_(host) {
-  ApplySettings(DisplaySettings::Load(), ColorTable::Load());
+  ApplySettings(DisplaySettings::Load(), ColorThemes::InUse());
 }
 
 ReaderView::~ReaderView() {
@@ -49,6 +50,22 @@ void ReaderView::SaveOnExit() {
   if (record && record->ReadOnly()) return;
   const ParameterDefault* keep = FindParameterDefault(param::kNumBookmarks);
   BookmarkStore::Prune(Settings::GetInt(param::kSection, param::kNumBookmarks, keep ? keep->number : 64));
+}
+
+void ReaderView::ApplyColors(const ColorTable& colors, bool dimPictures) {
+  colors_ = colors;
+  if (book_ && book_->Pictures().dimmed != dimPictures) {
+    PictureOptions pictures = book_->Pictures();
+    pictures.dimmed = dimPictures;
+    book_->SetPictureOptions(pictures);
+  }
+  host_->Invalidate(nullptr);
+}
+
+bool ReaderView::ToggleNightMode() {
+  const bool written = ColorThemes::ToggleNightMode();
+  ApplyColors(ColorThemes::InUse(), ColorThemes::DimPictures());
+  return written;
 }
 
 void ReaderView::ApplySettings(const DisplaySettings& settings, const ColorTable& colors) {

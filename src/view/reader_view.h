@@ -201,6 +201,10 @@ class ReaderView {
   // A new set of display settings and colours (the display and colours dialogs): the font
   // cache, the surface and the formatter follow, and the page is laid out again.
   void ApplySettings(const DisplaySettings& settings, const ColorTable& colors);
+  // Other colours on the same page; pictures dimmed or not are decoded again.
+  void ApplyColors(const ColorTable& colors, bool dimPictures);
+  // "Night mode": the night theme, or back to the day colours; false when a write failed.
+  bool ToggleNightMode();
   // The book's document was built again (another format or encoding): the page starts again
   // at the beginning of the book.
   void DocumentRebuilt();

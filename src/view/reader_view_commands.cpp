@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/parameters.h"
 #include "platform/settings.h"
+#include "view/color_themes.h"
 #include "view/command_ids.h"
 #include "view/reader_view.h"
 
@@ -71,6 +72,7 @@ bool ReaderView::OnCommand(uint32_t id) {
     case command::kNextBookmark: NextBookmark(); return true;
     case command::kPreviousBookmark: PreviousBookmark(); return true;
     case command::kRotate: Rotate(); return true;
+    case command::kNightMode: ToggleNightMode(); return true;
     case command::kProgressEnable: ToggleStatusBar(); return true;
     case command::kStartAutoscroll: StartAutoscroll(); return true;
     case command::kStopAutoscroll: StopAutoscroll(); return true;
@@ -152,6 +154,9 @@ bool ReaderView::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       return true;
     case command::kProgressEnable:
       on = settings_.showProgress;
+      break;
+    case command::kNightMode:
+      on = ColorThemes::NightMode();
       break;
     default:
       if (id >= command::kDictionaryFirst && id <= command::kDictionaryLast) {

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <sqlite3.h>
@@ -52,7 +53,9 @@
 #include "support/store_faults.h"
 #include "support/temp_dir.h"
 #include "view/command_ids.h"
+#include "view/color_themes.h"
 #include "view/display_settings.h"
+#include "view/key_map.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -775,10 +778,11 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
                                       "Forward(off)", "-", "Add bookmark...", "Contents...(off)", "-",
                                       "Recent Files", "Open...", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());
-  ASSERT_EQ(options.size(), 10u);
+  ASSERT_EQ(options.size(), 11u);
   EXPECT_EQ(options[0], "Fullscreen");
   EXPECT_EQ(options[4], "Progress bar");
-  EXPECT_EQ(options[8], "Dictionaries");
+  EXPECT_EQ(options[5], "Night mode");
+  EXPECT_EQ(options[9], "Dictionaries");
   EXPECT_EQ(frame->Action(command::kFindNext)->shortcuts().size(), 2);
   EXPECT_EQ(frame->Action(command::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
 
@@ -792,6 +796,52 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   items(frame->OptionsMenu());
   EXPECT_FALSE(frame->Action(command::kFullscreen)->isChecked());
   EXPECT_TRUE(frame->CommandBar()->isVisible());
+}
+
+// "Night mode" from its key, from the "Options" menu and from a button bound to it in "Buttons":
+// each switches the night theme on or off, the item shows which, and the page follows.
+TEST_F(ReaderAppTest, NightModeComesFromItsKeyTheMenuAndABoundButton) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  ReaderWidget* widget = frame->Widget();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QAction* item = frame->Action(command::kNightMode);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "Night mode");
+  const ColorRef day = frame->View()->Colors()[ColorTable::kBackground];
+  const ColorRef night = ColorThemes::Colors(ColorThemes::kNight)[ColorTable::kBackground];
+  auto nightShown = [&](bool on) {
+    QMetaObject::invokeMethod(frame->OptionsMenu(), "aboutToShow");
+    EXPECT_EQ(item->isChecked(), on);
+    EXPECT_EQ(Settings::GetString(param::kSection, param::kColorTheme), on ? u"Night" : u"Custom");
+    return frame->View()->Colors()[ColorTable::kBackground] == (on ? night : day);
+  };
+  const struct {
+    const char* how;
+    std::function<void()> act;
+  } ways[] = {
+      {"Ctrl+Shift+N", [&] { QTest::keyClick(widget, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); }},
+      {"the menu item", [&] { item->trigger(); }},
+      {"a button bound to it",
+       [&] {
+         KeyMap::SetEntry(0xC0, static_cast<int32_t>(command::kNightMode));
+         Press(Qt::Key_Forward);  // the handheld's first button
+         RunUntil([&] { return app_->Queue().Empty(); });
+       }},
+  };
+  bool on = false;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    const uint64_t paints = widget->PaintCount();
+    way.act();
+    on = !on;
+    EXPECT_TRUE(nightShown(on));
+    EXPECT_TRUE(RunUntil([&] { return widget->PaintCount() > paints; })) << "the page was not painted again";
+  }
+  KeyMap::ResetToDefaults();
+  EXPECT_TRUE(shown_.empty());
 }
 
 TEST_F(ReaderAppTest, FullScreenGivesWayWhileAnotherProgramIsInFront) {

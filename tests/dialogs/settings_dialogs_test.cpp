@@ -47,6 +47,8 @@
 #include "support/dialog_stage.h"
 #include "support/picture_builder.h"
 #include "support/temp_dir.h"
+#include "view/color_themes.h"
+#include "view/command_ids.h"
 #include "view/reader_view.h"
 
 namespace korvo {
@@ -339,6 +341,102 @@ TEST_F(SettingsDialogsTest, ColorsWriteTheChangedColoursAndTheGammaAndThePageIsR
   }
 }
 
+// The colour the three bars of the dialog show.
+ColorRef BarsColor(QDialog& d) {
+  auto part = [&](int id) { return uint32_t(Control<QScrollBar>(d, id)->value()); };
+  return Rgb(part(ColorsDialog::kRed), part(ColorsDialog::kGreen), part(ColorsDialog::kBlue));
+}
+
+TEST_F(SettingsDialogsTest, ThemesSetAllSixteenColoursAndTheCustomSetIsNeverLost) {
+  using CD = ColorsDialog;
+  for (int i = 0; i < kColorCount; ++i) {
+    EXPECT_EQ(ColorThemes::Colors(ColorThemes::kDay)[i], kColorDefaults[i].color) << "Day is today's colours";
+  }
+  ColorTable custom;
+  for (int i = 0; i < kColorCount; ++i) custom.colors[i] = Rgb(7 + i, 200 - i, 90 + i);
+  Stage stage(IndentedText(), "book.txt", 480, 640, [&] {
+    for (int i = 0; i < kColorCount; ++i) {
+      Settings::SetInt(kColorsSection, kColorDefaults[i].name, static_cast<int32_t>(custom[i]));
+    }
+  });
+  const Strings storedColors = Written(kColorsSection);
+  WhenShown([&](QDialog& d) {
+    QComboBox* theme = Control<QComboBox>(d, CD::kTheme);
+    ASSERT_EQ(theme->count(), 5);
+    EXPECT_EQ(theme->currentText().toStdString(), "Custom");
+    for (int t : {ColorThemes::kDay, ColorThemes::kNight, ColorThemes::kSepia, ColorThemes::kHighContrast,
+                  ColorThemes::kCustom}) {
+      SCOPED_TRACE(ToUtf8(ColorThemes::Name(t)));
+      Choose(d, CD::kTheme, t);
+      const ColorTable expected = t == ColorThemes::kCustom ? custom : ColorThemes::Colors(t);
+      for (int i = 0; i < kColorCount; ++i) {
+        Choose(d, CD::kColor, i);
+        EXPECT_EQ(BarsColor(d), expected[i]) << "colour " << i;
+        if (t != ColorThemes::kCustom) {
+          EXPECT_NE(BarsColor(d), custom[i]) << "colour " << i << " was left as it was";
+        }
+      }
+    }
+    Choose(d, CD::kTheme, ColorThemes::kNight);
+    PressOk(d);
+  });
+  RunColors(nullptr, stage.View());
+  EXPECT_EQ(Written(kColorsSection), storedColors) << "a theme never writes over the user's own set";
+  EXPECT_EQ(Parameters(), (Strings{"DayColorTheme=Custom", "ColorTheme=Night", "Gamma=2200000"}));
+  for (int i = 0; i < kColorCount; ++i) {
+    EXPECT_EQ(stage.View().Colors()[i], ColorThemes::Colors(ColorThemes::kNight)[i]) << "colour " << i;
+  }
+  stage.Paint();
+  EXPECT_EQ(stage.Host().Image().Pixel(stage.Host().Image().Width() - 1, 1),
+            ColorThemes::Colors(ColorThemes::kNight)[ColorTable::kBackground]);
+
+  // Opened again at night: the theme is Night, and "Custom" still gives the user's own set.
+  WhenShown([&](QDialog& d) {
+    EXPECT_EQ(Control<QComboBox>(d, CD::kTheme)->currentText().toStdString(), "Night");
+    Choose(d, CD::kColor, ColorTable::kBackground);
+    EXPECT_EQ(BarsColor(d), ColorThemes::Colors(ColorThemes::kNight)[ColorTable::kBackground]);
+    Choose(d, CD::kTheme, ColorThemes::kCustom);
+    EXPECT_EQ(BarsColor(d), custom[ColorTable::kBackground]);
+    PressOk(d);
+  });
+  RunColors(nullptr, stage.View());
+  EXPECT_EQ(Written(kColorsSection), storedColors);
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kColorTheme), u"Custom");
+  EXPECT_EQ(stage.View().Colors()[ColorTable::kBackground], custom[ColorTable::kBackground]);
+}
+
+TEST_F(SettingsDialogsTest, EditingAColourOfAThemeMakesTheSetCustom) {
+  using CD = ColorsDialog;
+  Stage stage(IndentedText(), "book.txt", 480, 640, [] {
+    Settings::SetString(param::kSection, param::kColorTheme, u"Night");
+    Settings::SetString(param::kSection, param::kDayColorTheme, u"Sepia");
+  });
+  ColorTable edited = ColorThemes::Colors(ColorThemes::kSepia);
+  edited.colors[ColorTable::kText] = Rgb(255, GreenOf(edited[ColorTable::kText]), BlueOf(edited[ColorTable::kText]));
+  WhenShown([&](QDialog& d) {
+    QComboBox* theme = Control<QComboBox>(d, CD::kTheme);
+    EXPECT_EQ(theme->currentText().toStdString(), "Night");
+    Choose(d, CD::kTheme, ColorThemes::kSepia);
+    QTest::keyClick(Control<QScrollBar>(d, CD::kRed), Qt::Key_End);
+    EXPECT_EQ(theme->currentText().toStdString(), "Custom");
+    Choose(d, CD::kColor, ColorTable::kBackground);
+    EXPECT_EQ(BarsColor(d), edited[ColorTable::kBackground]) << "the other colours stay the theme's";
+    PressOk(d);
+  });
+  RunColors(nullptr, stage.View());
+  EXPECT_EQ(Settings::GetString(param::kSection, param::kColorTheme), u"Custom");
+  const ColorTable stored = ColorTable::Load();
+  for (int i = 0; i < kColorCount; ++i) {
+    EXPECT_EQ(stored[i], edited[i]) << "colour " << i;
+    EXPECT_EQ(stage.View().Colors()[i], edited[i]) << "colour " << i;
+  }
+  // Night and back again: the edited set, exactly.
+  stage.View().OnCommand(command::kNightMode);
+  EXPECT_EQ(stage.View().Colors()[ColorTable::kText], ColorThemes::Colors(ColorThemes::kNight)[ColorTable::kText]);
+  stage.View().OnCommand(command::kNightMode);
+  for (int i = 0; i < kColorCount; ++i) EXPECT_EQ(stage.View().Colors()[i], edited[i]) << "colour " << i;
+}
+
 TEST_F(SettingsDialogsTest, AColourTheStoreCannotReadIsShownAsItsDefaultAndLeftAsItIs) {
   Stage stage(IndentedText(), "book.txt", 480, 640, [] {
     Settings::SetString(kColorsSection, u"Background", u"mauve");
@@ -609,8 +707,9 @@ TEST_F(SettingsDialogsTest, KeyboardReachesEveryControlAndTheDialogsFitTheScreen
         {'l', DO::kColumns}}},
       {"colours",
        [&] { return std::make_unique<CD>(nullptr, view.Colors(), 2200000); },
-       {CD::kColor, CD::kRed, CD::kGreen, CD::kBlue, CD::kGamma, kIdOkButton, kIdCancelButton},
-       {{'l', CD::kColor}, {'r', CD::kRed}, {'g', CD::kGreen}, {'b', CD::kBlue}, {'a', CD::kGamma}}},
+       {CD::kTheme, CD::kColor, CD::kRed, CD::kGreen, CD::kBlue, CD::kGamma, kIdOkButton, kIdCancelButton},
+       {{'t', CD::kTheme}, {'l', CD::kColor}, {'r', CD::kRed}, {'g', CD::kGreen}, {'b', CD::kBlue},
+        {'a', CD::kGamma}}},
       {"file format",
        [] { return std::make_unique<FF>(nullptr, -1, -1, -1); },
        {FF::kFormat, FF::kEncoding, FF::kDefaultEncoding, kIdOkButton, kIdCancelButton},
