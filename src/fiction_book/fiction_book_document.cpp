@@ -125,10 +125,8 @@ int32_t FictionBookDocument::RunText(uint32_t runIndex, std::vector<char16_t>* o
     return static_cast<int32_t>(run.length > 2 ? 2 : run.length);
   }
   if (run.attrWord & run::kPooled) {
-    if (run.source >= tables_.pooledTexts.Count()) return -1;
-    const char16_t* text = tables_.pooledTexts[run.source];
     if (out->size() < run.length) out->resize(run.length);
-    std::copy(text, text + run.length, out->begin());
+    for (uint32_t k = 0; k < run.length; ++k) (*out)[k] = run.Unit(k);
     return static_cast<int32_t>(run.length);
   }
   const int32_t n = DecodeFileRun(run);
@@ -150,7 +148,7 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   out.firstIndent = r.FirstIndent();
 
   if (r.IsPicture()) {
-    const char16_t* id = r.runs < tables_.pooledTexts.Count() ? tables_.pooledTexts[r.runs] : u"";
+    const char16_t* id = r.picture < tables_.pictureNames.Count() ? tables_.pictureNames[r.picture] : u"";
     out.text = SharedArray<char16_t>(ParagraphRecord::kPictureLength);
     out.attrs = SharedArray<uint16_t>(ParagraphRecord::kPictureLength);
     for (uint32_t i = 0; i < ParagraphRecord::kPictureLength; ++i) {
@@ -180,8 +178,12 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   const uint32_t firstLink = r.FirstLink() < linkTotal ? r.FirstLink() : linkTotal;
   const uint32_t links = std::min(r.LinkCount(), linkTotal - firstLink);
 
+  runs_.clear();
   uint32_t pictures = 0;
-  for (uint32_t i = firstRun; i < endRun; ++i) pictures += (tables_.runs[i].attrWord & run::kPicture) != 0;
+  for (uint32_t i = firstRun; i < endRun; ++i) {
+    runs_.push_back(tables_.runs[i]);
+    pictures += (runs_.back().attrWord & run::kPicture) != 0;
+  }
   if (links + pictures > 0) {
     out.refs = SharedArray<Reference>(links + pictures);
     for (uint32_t k = 0; k < links; ++k) {
@@ -195,8 +197,8 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
 
   RunWriter writer{out.text.Data(), out.attrs.Data(), length};
   uint32_t pictureRef = links;
-  for (uint32_t i = firstRun; i < endRun && !writer.Full(); ++i) {
-    const TextRun run = tables_.runs[i];
+  for (size_t i = 0; i < runs_.size() && !writer.Full(); ++i) {
+    const TextRun& run = runs_[i];
     const uint16_t a = static_cast<uint16_t>(run.attrWord & run::kAttrMask);
     writer.attrWord = a;
     if (run.attrWord & run::kSpaceBefore) writer.Put(u' ', a);
@@ -208,10 +210,7 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
       writer.PutKept(static_cast<char16_t>(run.source));
       if (run.length > 1) writer.PutKept(static_cast<char16_t>(run.source >> 16));
     } else if (run.attrWord & run::kPooled) {
-      if (run.source < tables_.pooledTexts.Count()) {
-        const char16_t* pooled = tables_.pooledTexts[run.source];
-        for (uint32_t k = 0; k < run.length; ++k) writer.PutKept(pooled[k]);
-      }
+      for (uint32_t k = 0; k < run.length; ++k) writer.PutKept(run.Unit(k));
     } else if (run.attrWord & run::kCdata) {
       const int32_t n = DecodeFileRun(run);
       if (n < 0) break;
