@@ -162,7 +162,7 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
     return out;
   }
 
-  const uint32_t start = OffsetAt(recordIndex);
+  const uint32_t start = r.offset;
   const uint32_t end = OffsetAt(recordIndex + 1);
   if (end <= start) return Paragraph();
   const uint32_t length = end - start;
@@ -178,34 +178,19 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   const uint32_t firstLink = r.FirstLink() < linkTotal ? r.FirstLink() : linkTotal;
   const uint32_t links = std::min(r.LinkCount(), linkTotal - firstLink);
 
-  runs_.clear();
-  uint32_t pictures = 0;
-  for (uint32_t i = firstRun; i < endRun; ++i) {
-    runs_.push_back(tables_.runs[i]);
-    pictures += (runs_.back().attrWord & run::kPicture) != 0;
-  }
-  if (links + pictures > 0) {
-    out.refs = SharedArray<Reference>(links + pictures);
-    for (uint32_t k = 0; k < links; ++k) {
-      const LinkRecord& link = tables_.links[firstLink + k];
-      // A link that reached into the trailing space of its paragraph stops at the end.
-      const int32_t linkStart = std::min<int32_t>(std::max(link.start, 0), static_cast<int32_t>(length));
-      const int32_t linkLength = std::min<int32_t>(std::max(link.length, 0), static_cast<int32_t>(length) - linkStart);
-      out.refs[k] = Reference{linkStart, linkLength, link.target};
-    }
-  }
-
+  // The references are the links, then a picture for each picture run, reached or not; a
+  // picture character's code is the index of its reference.
+  pictureIds_.clear();
   RunWriter writer{out.text.Data(), out.attrs.Data(), length};
-  uint32_t pictureRef = links;
-  for (size_t i = 0; i < runs_.size() && !writer.Full(); ++i) {
-    const TextRun& run = runs_[i];
+  uint32_t i = firstRun;
+  for (; i < endRun && !writer.Full(); ++i) {
+    const TextRun run = tables_.runs[i];
     const uint16_t a = static_cast<uint16_t>(run.attrWord & run::kAttrMask);
     writer.attrWord = a;
     if (run.attrWord & run::kSpaceBefore) writer.Put(u' ', a);
     if (run.attrWord & run::kPicture) {
-      const char16_t* id = run.source < tables_.pictureNames.Count() ? tables_.pictureNames[run.source] : u"";
-      out.refs[pictureRef] = Reference{0, 0, id};
-      writer.Put(static_cast<char16_t>(pictureRef++), a);
+      pictureIds_.push_back(run.source < tables_.pictureNames.Count() ? tables_.pictureNames[run.source] : u"");
+      writer.Put(static_cast<char16_t>(links + pictureIds_.size() - 1), a);
     } else if (run.attrWord & run::kInline) {
       writer.PutKept(static_cast<char16_t>(run.source));
       if (run.length > 1) writer.PutKept(static_cast<char16_t>(run.source >> 16));
@@ -229,8 +214,23 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
     out.text[k] = u' ';
     out.attrs[k] = 0;
   }
-  // Picture references whose run was not reached still name a picture.
-  for (; pictureRef < links + pictures; ++pictureRef) out.refs[pictureRef] = Reference{0, 0, u""};
+  // Picture runs not reached still name a picture, an empty one.
+  uint32_t unreached = 0;
+  for (; i < endRun; ++i) unreached += (tables_.runs[i].attrWord & run::kPicture) != 0;
+  const uint32_t refs = links + static_cast<uint32_t>(pictureIds_.size()) + unreached;
+  if (refs > 0) {
+    out.refs = SharedArray<Reference>(refs);
+    for (uint32_t k = 0; k < links; ++k) {
+      const LinkRecord& link = tables_.links[firstLink + k];
+      // A link that reached into the trailing space of its paragraph stops at the end.
+      const int32_t linkStart = std::min<int32_t>(std::max(link.start, 0), static_cast<int32_t>(length));
+      const int32_t linkLength = std::min<int32_t>(std::max(link.length, 0), static_cast<int32_t>(length) - linkStart);
+      out.refs[k] = Reference{linkStart, linkLength, link.target};
+    }
+    for (uint32_t k = links; k < refs; ++k) {
+      out.refs[k] = Reference{0, 0, k - links < pictureIds_.size() ? pictureIds_[k - links] : u""};
+    }
+  }
   return out;
 }
 

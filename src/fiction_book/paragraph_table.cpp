@@ -1,7 +1,5 @@
 #include "fiction_book/paragraph_table.h"
 
-#include <limits>
-
 namespace korvo {
 
 namespace {
@@ -27,7 +25,6 @@ enum : uint8_t {
 };
 
 constexpr uint32_t kMostRecord = 1 + 6 * kMaxVarint + 1;
-constexpr uint32_t kUnread = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
@@ -36,8 +33,10 @@ void ParagraphTable::Init(PrivateHeap* heap) {
   checkpoints_.Init(heap);
   state_ = State{};
   count_ = 0;
-  cursor_.next = kUnread;
-  readIndex_[0] = readIndex_[1] = kUnread;
+  for (Block& block : blocks_) {
+    block.first = kNone;
+    block.read = 0;
+  }
 }
 
 void ParagraphTable::Append(const ParagraphRecord& r) {
@@ -110,7 +109,6 @@ ParagraphRecord ParagraphTable::Read(Cursor* cursor) const {
       state.offset += header >> kShift ? (header >> kShift) - 1u : GetVarint(&p);
       r.offset = state.offset;
       cursor->bytes.at = p;
-      ++cursor->next;
       return r;
     default:
       r.kind = (header & kKindMask) == kText ? ParagraphRecord::kText : ParagraphRecord::kPicture;
@@ -142,26 +140,30 @@ ParagraphRecord ParagraphTable::Read(Cursor* cursor) const {
     r.picture = GetVarint(&p);
   }
   cursor->bytes.at = p;
-  ++cursor->next;
   return r;
 }
 
-ParagraphRecord ParagraphTable::operator[](uint32_t i) const {
-  if (readIndex_[i & 1] == i) return read_[i & 1];
-  // Go on from the cursor when it stands between the checkpoint before record i and record i.
-  if (!(cursor_.next <= i && i - cursor_.next <= i % kCheckpointEvery)) {
-    const Checkpoint& c = checkpoints_[i / kCheckpointEvery];
-    cursor_ = Cursor{i / kCheckpointEvery * kCheckpointEvery, bytes_.At(c.place), c.state};
-  }
-  for (;;) {
-    const uint32_t index = cursor_.next;
-    const ParagraphRecord r = Read(&cursor_);
-    if (index + 2 > i) {
-      read_[index & 1] = r;
-      readIndex_[index & 1] = index;
+// Record i from one of the two blocks, which is read on as far as it; the other block is
+// the one given up when neither holds its stretch.
+ParagraphRecord ParagraphTable::Fetch(uint32_t i) const {
+  const uint32_t first = i / kCheckpointEvery * kCheckpointEvery;
+  uint32_t b = newest_;
+  if (blocks_[b].first != first) {
+    b ^= 1;
+    if (blocks_[b].first != first) {
+      const Checkpoint& c = checkpoints_[i / kCheckpointEvery];
+      blocks_[b].first = first;
+      blocks_[b].read = 0;
+      blocks_[b].cursor = Cursor{bytes_.At(c.place), c.state};
     }
-    if (index == i) return r;
   }
+  newest_ = b;
+  Block& block = blocks_[b];
+  while (block.read <= i - first) {
+    block.records[block.read] = Read(&block.cursor);
+    ++block.read;
+  }
+  return block.records[i - first];
 }
 
 uint64_t ParagraphTable::Bytes() const {

@@ -2,9 +2,10 @@
 // Every paragraph record of a FictionBook book, all parts together, packed: a byte of kind and
 // counts, the offset as the distance from the record before (the length of the paragraph
 // before), and the indents, alignment and first run and link only where they are not what
-// the record before leads one to expect. A short paragraph of one run takes a byte. Every 128th record
-// has a checkpoint to start reading from; the last two records read are kept, so that a
-// paragraph and the offset after it come at the cost of one.
+// the record before leads one to expect. A short paragraph of one run takes a byte. Every
+// 128th record has a checkpoint to start reading from; the records of the last two stretches
+// between checkpoints read are kept as they are read, so that reading on, back, or to and fro
+// between a paragraph and the next costs little.
 #include <cstdint>
 
 #include "heap/chunked_array.h"
@@ -82,8 +83,12 @@ class ParagraphTable {
   void Init(PrivateHeap* heap);
   void Append(const ParagraphRecord& record);
   uint32_t Count() const { return count_; }
-  // Record i, below Count(). Reading on from the record read last is cheapest.
-  ParagraphRecord operator[](uint32_t i) const;
+  // Record i, below Count().
+  ParagraphRecord operator[](uint32_t i) const {
+    const Block& block = blocks_[newest_];
+    if (i - block.first < block.read) return block.records[i - block.first];
+    return Fetch(i);
+  }
   // The bytes the table takes from the heap.
   uint64_t Bytes() const;
 
@@ -104,20 +109,27 @@ class ParagraphTable {
     State state;
   };
   struct Cursor {
-    uint32_t next;  // the record it reads next
     ChunkedBytes::Cursor bytes;
     State state;
   };
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  // The records from a checkpoint on, as far as they have been read.
+  struct Block {
+    uint32_t first = kNone;  // the checkpoint's record; kNone when the block holds nothing
+    uint32_t read = 0;
+    Cursor cursor;
+    ParagraphRecord records[kCheckpointEvery];
+  };
 
+  ParagraphRecord Fetch(uint32_t i) const;
   ParagraphRecord Read(Cursor* cursor) const;
 
   ChunkedBytes bytes_;
   RecordTable<Checkpoint> checkpoints_;
   State state_{};  // after the last record
   uint32_t count_ = 0;
-  mutable Cursor cursor_{};
-  mutable ParagraphRecord read_[2];  // the last two read: read_[i & 1] holds record i
-  mutable uint32_t readIndex_[2] = {};
+  mutable Block blocks_[2];
+  mutable uint32_t newest_ = 0;  // the block read last
 };
 
 }  // namespace korvo

@@ -47,7 +47,10 @@ void RunTable::Init(PrivateHeap* heap) {
   state_ = State{};
   count_ = 0;
   lastHeader_ = nullptr;
-  cursor_.next = std::numeric_limits<uint32_t>::max();  // nothing read yet
+  for (Block& block : blocks_) {
+    block.first = kNone;
+    block.read = 0;
+  }
 }
 
 uint8_t* RunTable::Begin(uint32_t most) {
@@ -167,32 +170,47 @@ TextRun RunTable::Read(Cursor* cursor) const {
       break;
   }
   cursor->bytes.at = p;
-  ++cursor->next;
   return run;
 }
 
-void RunTable::Seek(uint32_t i) const {
-  // Go on from the cursor when it stands between the checkpoint before run i and run i.
-  if (!(cursor_.next <= i && i - cursor_.next <= i % kCheckpointEvery)) {
-    const Checkpoint& c = checkpoints_[i / kCheckpointEvery];
-    cursor_ = Cursor{i / kCheckpointEvery * kCheckpointEvery, bytes_.At(c.place), c.state};
-  }
-  while (cursor_.next < i) Read(&cursor_);
-  bytes_.Next(&cursor_.bytes);
+RunTable::Cursor RunTable::AtCheckpoint(uint32_t i) const {
+  const Checkpoint& c = checkpoints_[i / kCheckpointEvery];
+  return Cursor{bytes_.At(c.place), c.state};
 }
 
-TextRun RunTable::operator[](uint32_t i) const {
-  Seek(i);
-  return Read(&cursor_);
+// Run i from one of the two blocks, read on as far as it (as records are).
+TextRun RunTable::Fetch(uint32_t i) const {
+  const uint32_t first = i / kCheckpointEvery * kCheckpointEvery;
+  uint32_t b = newest_;
+  if (blocks_[b].first != first) {
+    b ^= 1;
+    if (blocks_[b].first != first) {
+      blocks_[b].first = first;
+      blocks_[b].read = 0;
+      blocks_[b].cursor = AtCheckpoint(i);
+    }
+  }
+  newest_ = b;
+  Block& block = blocks_[b];
+  while (block.read <= i - first) {
+    block.runs[block.read] = Read(&block.cursor);
+    ++block.read;
+  }
+  return block.runs[i - first];
 }
 
 void RunTable::ClearSpaceAfter(uint32_t i) {
-  if (i + 1 == count_) {
-    *lastHeader_ &= static_cast<uint8_t>(~kSpaceAfter);
-    return;
+  uint8_t* header = lastHeader_;
+  if (i + 1 != count_) {
+    Cursor cursor = AtCheckpoint(i);
+    for (uint32_t k = i / kCheckpointEvery * kCheckpointEvery; k < i; ++k) Read(&cursor);
+    bytes_.Next(&cursor.bytes);
+    header = const_cast<uint8_t*>(cursor.bytes.at);
   }
-  Seek(i);
-  *const_cast<uint8_t*>(cursor_.bytes.at) &= static_cast<uint8_t>(~kSpaceAfter);
+  *header &= static_cast<uint8_t>(~kSpaceAfter);
+  for (Block& block : blocks_) {
+    if (block.first != kNone && i - block.first < block.read) block.runs[i - block.first].attrWord &= ~run::kSpaceAfter;
+  }
 }
 
 uint64_t RunTable::Bytes() const {

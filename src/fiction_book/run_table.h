@@ -2,8 +2,8 @@
 // Every run of text of a FictionBook book, in document order, packed: a byte of kind and flags,
 // the attribute word only where it changes, a file run's place as the distance from the end
 // of the file run before, and a kept run's characters themselves. A short run of the file
-// takes three bytes. Every 128th run has a checkpoint to start reading from; reading runs in
-// order costs a few steps each.
+// takes three bytes. Every 128th run has a checkpoint to start reading from; the runs of the
+// last two stretches between checkpoints read are kept as they are read.
 #include <cstdint>
 
 #include "heap/chunked_array.h"
@@ -47,8 +47,12 @@ class RunTable {
   // run keeps its first two.
   void AppendText(const char16_t* text, uint32_t length, uint32_t attrWord);
   uint32_t Count() const { return count_; }
-  // Run i, below Count(). Reading on from the run read last is cheapest.
-  TextRun operator[](uint32_t i) const;
+  // Run i, below Count().
+  TextRun operator[](uint32_t i) const {
+    const Block& block = blocks_[newest_];
+    if (i - block.first < block.read) return block.runs[i - block.first];
+    return Fetch(i);
+  }
   // Takes the space after run i back (a paragraph never ends in one).
   void ClearSpaceAfter(uint32_t i);
   // The bytes the table takes from the heap.
@@ -69,15 +73,23 @@ class RunTable {
     State state;
   };
   struct Cursor {
-    uint32_t next;  // the run it reads next
     ChunkedBytes::Cursor bytes;
     State state;
+  };
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  // The runs from a checkpoint on, as far as they have been read.
+  struct Block {
+    uint32_t first = kNone;  // the checkpoint's run; kNone when the block holds nothing
+    uint32_t read = 0;
+    Cursor cursor;
+    TextRun runs[kCheckpointEvery];
   };
 
   uint8_t* Begin(uint32_t most);
   uint8_t* PutAttrs(uint8_t* header, uint8_t* p, uint32_t attrWord);
   void Finish(uint8_t* header, uint8_t* end);
-  void Seek(uint32_t i) const;
+  Cursor AtCheckpoint(uint32_t i) const;
+  TextRun Fetch(uint32_t i) const;
   TextRun Read(Cursor* cursor) const;
 
   ChunkedBytes bytes_;
@@ -85,7 +97,8 @@ class RunTable {
   State state_{};  // after the last run
   uint32_t count_ = 0;
   uint8_t* lastHeader_ = nullptr;
-  mutable Cursor cursor_{};
+  mutable Block blocks_[2];
+  mutable uint32_t newest_ = 0;  // the block read last
 };
 
 }  // namespace korvo

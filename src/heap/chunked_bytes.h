@@ -23,27 +23,27 @@ class ChunkedBytes {
   struct Cursor {
     uint32_t chunk = 0;
     const uint8_t* at = nullptr;
+    const uint8_t* end = nullptr;  // of the chunk's bytes, when last looked at
   };
 
   void Init(PrivateHeap* heap);
   // Room for a record of at most `bytes` bytes, all in one chunk; Commit(end) then says where
   // it ended. Throws std::bad_alloc, leaving the bytes as they were.
-  uint8_t* Reserve(uint32_t bytes);
-  void Commit(const uint8_t* end) {
-    Chunk& last = chunks_[chunks_.Count() - 1];
-    last.used = static_cast<uint32_t>(end - last.data);
+  uint8_t* Reserve(uint32_t bytes) {
+    if (last_ && last_->capacity - last_->used >= bytes) return reserved_ = last_->data + last_->used;
+    return ReserveInNewChunk(bytes);
   }
+  void Commit(const uint8_t* end) { last_->used = static_cast<uint32_t>(end - last_->data); }
   // The place of the last reservation.
-  Place Reserved() const { return Place{chunks_.Count() - 1, static_cast<uint32_t>(reserved_ - Last().data)}; }
+  Place Reserved() const { return Place{chunks_.Count() - 1, static_cast<uint32_t>(reserved_ - last_->data)}; }
 
-  Cursor At(Place place) const { return Cursor{place.chunk, chunks_[place.chunk].data + place.offset}; }
+  Cursor At(Place place) const {
+    const Chunk& c = chunks_[place.chunk];
+    return Cursor{place.chunk, c.data + place.offset, c.data + c.used};
+  }
   // Before each record: steps over the end of a chunk.
   void Next(Cursor* cursor) const {
-    while (cursor->at == chunks_[cursor->chunk].data + chunks_[cursor->chunk].used &&
-           cursor->chunk + 1 < chunks_.Count()) {
-      ++cursor->chunk;
-      cursor->at = chunks_[cursor->chunk].data;
-    }
+    if (cursor->at == cursor->end) NextChunk(cursor);
   }
 
   // The bytes taken from the heap.
@@ -55,10 +55,12 @@ class ChunkedBytes {
     uint32_t used;
     uint32_t capacity;
   };
-  const Chunk& Last() const { return chunks_[chunks_.Count() - 1]; }
+  uint8_t* ReserveInNewChunk(uint32_t bytes);
+  void NextChunk(Cursor* cursor) const;
 
   PrivateHeap* heap_ = nullptr;
   RecordTable<Chunk> chunks_;
+  Chunk* last_ = nullptr;  // the chunk being filled
   uint8_t* reserved_ = nullptr;
   uint32_t nextSize_ = 0;
   uint64_t allocated_ = 0;
