@@ -142,6 +142,9 @@ TEST(RunTable, TakingASpaceBackChangesThatRunAlone) {
       table.AppendText(u"xy", 2, flags | run::kInline | 0x0004);
     }
   }
+  // Runs read before are read again as they are now.
+  EXPECT_TRUE(table[3].attrWord & run::kSpaceAfter);
+  EXPECT_TRUE(table[140].attrWord & run::kSpaceAfter);
   table.ClearSpaceAfter(299);  // the last run
   table.ClearSpaceAfter(130);  // one behind a checkpoint, read from there
   table.ClearSpaceAfter(3);
