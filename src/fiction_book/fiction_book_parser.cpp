@@ -155,7 +155,8 @@ FeedSizes& TheFeedSizes() {
   // Expat keeps count of lines and columns over every byte of a call but the last: a second
   // pass over the text that costs about half as much as the parse. A book up to 32 MiB long
   // therefore goes to expat in one last call, and a longer one in pieces until its rest is
-  // that long; the memory it takes stays below what a quarter of such a book may take.
+  // that long; the memory it takes stays below what a quarter of such a book may take. A book
+  // whose tables are large goes in a shorter last piece (LastPiece).
   static FeedSizes sizes{1u << 20, 32u << 20};
   return sizes;
 }

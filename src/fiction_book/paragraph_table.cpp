@@ -130,7 +130,7 @@ ParagraphRecord ParagraphTable::Read(Cursor* cursor) const {
   if (r.kind == ParagraphRecord::kText) {
     r.firstRun = state.nextRun;
     r.firstLink = state.nextLink;
-    if (header & kSkips && (header & kKindMask) == kText) {
+    if ((header & kSkips) && (header & kKindMask) == kText) {
       r.firstRun += GetVarint(&p);
       r.firstLink += GetVarint(&p);
     }
@@ -143,8 +143,8 @@ ParagraphRecord ParagraphTable::Read(Cursor* cursor) const {
   return r;
 }
 
-// Record i from one of the two blocks, which is read on as far as it; the other block is
-// the one given up when neither holds its stretch.
+// Record i from one of the two blocks, which is read on as far as record i; when neither holds
+// its stretch, the one read less lately starts again from the stretch's checkpoint.
 ParagraphRecord ParagraphTable::Fetch(uint32_t i) const {
   const uint32_t first = i / kCheckpointEvery * kCheckpointEvery;
   uint32_t b = newest_;

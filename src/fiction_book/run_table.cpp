@@ -178,7 +178,8 @@ RunTable::Cursor RunTable::AtCheckpoint(uint32_t i) const {
   return Cursor{bytes_.At(c.place), c.state};
 }
 
-// Run i from one of the two blocks, read on as far as it (as records are).
+// Run i from one of the two blocks, which is read on as far as run i; when neither holds its
+// stretch, the one read less lately starts again from the stretch's checkpoint.
 TextRun RunTable::Fetch(uint32_t i) const {
   const uint32_t first = i / kCheckpointEvery * kCheckpointEvery;
   uint32_t b = newest_;
@@ -208,8 +209,9 @@ void RunTable::ClearSpaceAfter(uint32_t i) {
     header = const_cast<uint8_t*>(cursor.bytes.at);
   }
   *header &= static_cast<uint8_t>(~kSpaceAfter);
+  // And in the runs already read.
   for (Block& block : blocks_) {
-    if (block.first != kNone && i - block.first < block.read) block.runs[i - block.first].attrWord &= ~run::kSpaceAfter;
+    if (i - block.first < block.read) block.runs[i - block.first].attrWord &= ~run::kSpaceAfter;
   }
 }
 
