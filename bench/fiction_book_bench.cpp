@@ -1,6 +1,7 @@
 // FictionBook books: opening a generated 20 MB book (UTF-8 and windows-1251) against a bare
-// expat pass over the same bytes, the memory the open takes, rebuilding every paragraph,
-// and the real binary dumping the whole book.
+// expat pass over the same bytes, the memory the open takes (and that of a book of ten
+// million short paragraphs), rebuilding every paragraph, and the real binary dumping the
+// whole book.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -22,6 +23,7 @@
 #include "document/book.h"
 #include "document/document.h"
 #include "document/opener.h"
+#include "fiction_book/fiction_book_document.h"
 #include "fiction_book/xml_text.h"
 #include "generated_books.h"
 #include "platform/file.h"
@@ -172,6 +174,13 @@ bool BareExpatPass(const std::string& path) {
   return ok;
 }
 
+// What the records of runs, paragraphs and links take, for each paragraph record of every part.
+double RecordBytesPerParagraph(Book& book) {
+  auto* document = dynamic_cast<FictionBookDocument*>(book.MainDocument());
+  if (!document || document->Tables().paragraphs.Count() == 0) return 0;
+  return double(document->Tables().Bytes()) / document->Tables().paragraphs.Count();
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -186,6 +195,7 @@ void OpenFictionBook(benchmark::State& state, bool cp1251) {
   double bare = 1e9;
   double open = 1e9;
   int32_t paragraphs = 0;
+  double bytesPerParagraph = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!BareExpatPass(path)) state.SkipWithError("expat refused the book");
@@ -200,12 +210,14 @@ void OpenFictionBook(benchmark::State& state, bool cp1251) {
       break;
     }
     paragraphs = book->ParagraphCount(0);
+    bytesPerParagraph = RecordBytesPerParagraph(*book);
   }
   state.counters["open_MBps"] = megabytes / open;
   state.counters["bare_expat_MBps"] = megabytes / bare;
   state.counters["ratio_to_bare"] = bare / open;
   state.counters["paragraphs"] = paragraphs;
   state.counters["file_MB"] = megabytes;
+  state.counters["bytes_per_paragraph"] = bytesPerParagraph;
 }
 
 // The UTF-8 book's bytes, to be made into a damaged copy of it.
@@ -384,6 +396,40 @@ void BM_FictionBookPeakMemory(benchmark::State& state) {
   state.counters["target_MB"] = 40 + st.st_size / double(1 << 20) / 4;
 }
 BENCHMARK(BM_FictionBookPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ten million short paragraphs, lines of dialogue: the peak memory of the real program's
+// "--info" of the book against its target of 40 MB and a quarter of the file, that peak less
+// the empty book's for each paragraph, and what the document's records take a paragraph.
+void BM_FictionBookShortParagraphsMemory(benchmark::State& state) {
+  const std::string& path = bench::ShortParagraphFictionBookFile(10000000);
+  struct stat st;
+  stat(path.c_str(), &st);
+  long peak = 0;
+  long empty = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    if (!RunReader("--info", "NUL", &seconds, &empty) || !RunReader("--info", path, &seconds, &peak)) {
+      state.SkipWithError("the reader failed");
+      return;
+    }
+  }
+  std::unique_ptr<Book> book = OpenBook(FromUtf8(path));
+  if (!book) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  int64_t paragraphs = 0;
+  for (int32_t part = 0; part < book->MainDocument()->PartCount(); ++part) {
+    paragraphs += book->MainDocument()->ParagraphCount(part);
+  }
+  state.counters["paragraphs"] = double(paragraphs);
+  state.counters["file_MB"] = st.st_size / double(1 << 20);
+  state.counters["peak_MB"] = peak / 1024.0;
+  state.counters["target_MB"] = 40 + st.st_size / double(1 << 20) / 4;
+  state.counters["peak_bytes_per_paragraph"] = (peak - empty) * 1024.0 / double(paragraphs);
+  state.counters["bytes_per_paragraph"] = RecordBytesPerParagraph(*book);
+}
+BENCHMARK(BM_FictionBookShortParagraphsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The real program: "korvo-reader --dump" of the 20 MB book.
 void BM_FictionBookDumpBinary(benchmark::State& state) {

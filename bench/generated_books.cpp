@@ -200,4 +200,38 @@ const std::string& RussianFictionBookFile(size_t megabytes) {
   return files[megabytes] = path;
 }
 
+const std::string& ShortParagraphFictionBookFile(size_t paragraphs) {
+  static std::map<size_t, std::string> files;
+  auto it = files.find(paragraphs);
+  if (it != files.end()) return it->second;
+  const std::string path = ScratchDir() + "/short-paragraphs-" + std::to_string(paragraphs) + ".fb2";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\">\n<description><title-info>"
+      "<book-title>Short paragraphs</book-title><lang>ru</lang></title-info></description>\n<body>\n";
+  std::mt19937 random(10);
+  for (size_t i = 0; i < paragraphs; ++i) {
+    if (i % 1000 == 0) {
+      if (i > 0) xml += "</section>\n";
+      xml += "<section><title><p>\xD0\x93\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0 " + std::to_string(i / 1000 + 1) +
+             "</p></title>\n";
+    }
+    xml += "<p>\xE2\x80\x94 ";  // a dash begins a line of dialogue
+    for (int words = 1 + static_cast<int>(random() % 3), w = 0; w < words; ++w) {
+      if (w > 0) xml += random() % 4 == 0 ? ", " : " ";
+      xml += kWords[random() % (sizeof kWords / sizeof kWords[0])];
+    }
+    xml += random() % 3 == 0 ? "?</p>\n" : ".</p>\n";
+    if (xml.size() > (1u << 20)) {
+      std::fwrite(xml.data(), 1, xml.size(), f);
+      xml.clear();
+    }
+  }
+  xml += "</section>\n</body>\n</FictionBook>\n";
+  std::fwrite(xml.data(), 1, xml.size(), f);
+  std::fclose(f);
+  return files[paragraphs] = path;
+}
+
 }  // namespace korvo::bench

@@ -16,6 +16,9 @@ const std::string& RussianTextFile(const std::string& encoding, size_t megabytes
 const std::string& ShortLineTextFile(size_t megabytes);
 // The same text as a FictionBook book of about `megabytes` MB (UTF-8).
 const std::string& RussianFictionBookFile(size_t megabytes);
+// A FictionBook book (UTF-8) of `paragraphs` short paragraphs, lines of dialogue of one to three
+// words, in sections of a thousand with a title each; the path.
+const std::string& ShortParagraphFictionBookFile(size_t paragraphs);
 // UTF-16 Russian text as windows-1251 bytes (what the text generator uses, and '?' for the rest).
 std::string Encode1251(const std::u16string& text);
 // A folder for generated inputs, removed when the process ends.

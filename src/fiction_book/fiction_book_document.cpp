@@ -125,10 +125,8 @@ int32_t FictionBookDocument::RunText(uint32_t runIndex, std::vector<char16_t>* o
     return static_cast<int32_t>(run.length > 2 ? 2 : run.length);
   }
   if (run.attrWord & run::kPooled) {
-    if (run.source >= tables_.pooledTexts.Count()) return -1;
-    const char16_t* text = tables_.pooledTexts[run.source];
     if (out->size() < run.length) out->resize(run.length);
-    std::copy(text, text + run.length, out->begin());
+    for (uint32_t k = 0; k < run.length; ++k) (*out)[k] = run.Unit(k);
     return static_cast<int32_t>(run.length);
   }
   const int32_t n = DecodeFileRun(run);
@@ -150,7 +148,7 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   out.firstIndent = r.FirstIndent();
 
   if (r.IsPicture()) {
-    const char16_t* id = r.runs < tables_.pooledTexts.Count() ? tables_.pooledTexts[r.runs] : u"";
+    const char16_t* id = r.picture < tables_.pictureNames.Count() ? tables_.pictureNames[r.picture] : u"";
     out.text = SharedArray<char16_t>(ParagraphRecord::kPictureLength);
     out.attrs = SharedArray<uint16_t>(ParagraphRecord::kPictureLength);
     for (uint32_t i = 0; i < ParagraphRecord::kPictureLength; ++i) {
@@ -164,7 +162,7 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
     return out;
   }
 
-  const uint32_t start = OffsetAt(recordIndex);
+  const uint32_t start = r.offset;
   const uint32_t end = OffsetAt(recordIndex + 1);
   if (end <= start) return Paragraph();
   const uint32_t length = end - start;
@@ -180,38 +178,24 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
   const uint32_t firstLink = r.FirstLink() < linkTotal ? r.FirstLink() : linkTotal;
   const uint32_t links = std::min(r.LinkCount(), linkTotal - firstLink);
 
-  uint32_t pictures = 0;
-  for (uint32_t i = firstRun; i < endRun; ++i) pictures += (tables_.runs[i].attrWord & run::kPicture) != 0;
-  if (links + pictures > 0) {
-    out.refs = SharedArray<Reference>(links + pictures);
-    for (uint32_t k = 0; k < links; ++k) {
-      const LinkRecord& link = tables_.links[firstLink + k];
-      // A link that reached into the trailing space of its paragraph stops at the end.
-      const int32_t linkStart = std::min<int32_t>(std::max(link.start, 0), static_cast<int32_t>(length));
-      const int32_t linkLength = std::min<int32_t>(std::max(link.length, 0), static_cast<int32_t>(length) - linkStart);
-      out.refs[k] = Reference{linkStart, linkLength, link.target};
-    }
-  }
-
+  // The references are the links, then a picture for each picture run, reached or not; a
+  // picture character's code is the index of its reference.
+  pictureIds_.clear();
   RunWriter writer{out.text.Data(), out.attrs.Data(), length};
-  uint32_t pictureRef = links;
-  for (uint32_t i = firstRun; i < endRun && !writer.Full(); ++i) {
+  uint32_t i = firstRun;
+  for (; i < endRun && !writer.Full(); ++i) {
     const TextRun run = tables_.runs[i];
     const uint16_t a = static_cast<uint16_t>(run.attrWord & run::kAttrMask);
     writer.attrWord = a;
     if (run.attrWord & run::kSpaceBefore) writer.Put(u' ', a);
     if (run.attrWord & run::kPicture) {
-      const char16_t* id = run.source < tables_.pictureNames.Count() ? tables_.pictureNames[run.source] : u"";
-      out.refs[pictureRef] = Reference{0, 0, id};
-      writer.Put(static_cast<char16_t>(pictureRef++), a);
+      pictureIds_.push_back(run.source < tables_.pictureNames.Count() ? tables_.pictureNames[run.source] : u"");
+      writer.Put(static_cast<char16_t>(links + pictureIds_.size() - 1), a);
     } else if (run.attrWord & run::kInline) {
       writer.PutKept(static_cast<char16_t>(run.source));
       if (run.length > 1) writer.PutKept(static_cast<char16_t>(run.source >> 16));
     } else if (run.attrWord & run::kPooled) {
-      if (run.source < tables_.pooledTexts.Count()) {
-        const char16_t* pooled = tables_.pooledTexts[run.source];
-        for (uint32_t k = 0; k < run.length; ++k) writer.PutKept(pooled[k]);
-      }
+      for (uint32_t k = 0; k < run.length; ++k) writer.PutKept(run.Unit(k));
     } else if (run.attrWord & run::kCdata) {
       const int32_t n = DecodeFileRun(run);
       if (n < 0) break;
@@ -230,8 +214,23 @@ Paragraph FictionBookDocument::GetParagraph(int32_t part, int32_t index) {
     out.text[k] = u' ';
     out.attrs[k] = 0;
   }
-  // Picture references whose run was not reached still name a picture.
-  for (; pictureRef < links + pictures; ++pictureRef) out.refs[pictureRef] = Reference{0, 0, u""};
+  // Picture runs not reached still name a picture, an empty one.
+  uint32_t unreached = 0;
+  for (; i < endRun; ++i) unreached += (tables_.runs[i].attrWord & run::kPicture) != 0;
+  const uint32_t refs = links + static_cast<uint32_t>(pictureIds_.size()) + unreached;
+  if (refs > 0) {
+    out.refs = SharedArray<Reference>(refs);
+    for (uint32_t k = 0; k < links; ++k) {
+      const LinkRecord& link = tables_.links[firstLink + k];
+      // A link that reached into the trailing space of its paragraph stops at the end.
+      const int32_t linkStart = std::min<int32_t>(std::max(link.start, 0), static_cast<int32_t>(length));
+      const int32_t linkLength = std::min<int32_t>(std::max(link.length, 0), static_cast<int32_t>(length) - linkStart);
+      out.refs[k] = Reference{linkStart, linkLength, link.target};
+    }
+    for (uint32_t k = links; k < refs; ++k) {
+      out.refs[k] = Reference{0, 0, k - links < pictureIds_.size() ? pictureIds_[k - links] : u""};
+    }
+  }
   return out;
 }
 

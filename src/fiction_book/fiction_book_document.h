@@ -65,6 +65,7 @@ class FictionBookDocument : public Document {
   PictureCache pictures_;
   std::vector<uint8_t> bytes_;
   std::vector<char16_t> units_;
+  std::vector<const char16_t*> pictureIds_;  // of the paragraph being rebuilt
 };
 
 }  // namespace korvo

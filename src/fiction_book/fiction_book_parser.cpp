@@ -188,7 +188,8 @@ FeedSizes& TheFeedSizes() {
   // Expat keeps count of lines and columns over every byte of a call but the last: a second
   // pass over the text that costs about half as much as the parse. A book up to 32 MiB long
   // therefore goes to expat in one last call, and a longer one in pieces until its rest is
-  // that long; the memory it takes stays below what a quarter of such a book may take.
+  // that long; the memory it takes stays below what a quarter of such a book may take. A book
+  // whose tables are large goes in a shorter last piece (LastPiece).
   static FeedSizes sizes{1u << 20, 32u << 20};
   return sizes;
 }
@@ -301,6 +302,23 @@ bool FictionBookParser::CreateExpat() {
   return true;
 }
 
+namespace {
+
+// The last piece is held whole beside the tables at the end of the parse, where memory peaks:
+// the two together stay within this and a quarter of the book. The tables of the whole book
+// are judged from those of the part read so far: a book of many short paragraphs has large
+// tables, and goes to expat in a shorter last piece.
+constexpr uint64_t kPeakAllowance = 24u << 20;
+
+uint64_t LastPiece(uint32_t lastPiece, uint64_t length, uint64_t position, uint64_t tableBytes) {
+  const uint64_t tables = position > 0 ? static_cast<uint64_t>(double(tableBytes) * double(length) / double(position)) : 0;
+  const uint64_t room = kPeakAllowance + length / 4;
+  const uint64_t left = room > tables ? room - tables : 0;
+  return left < lastPiece ? left : lastPiece;
+}
+
+}  // namespace
+
 bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
   const uint32_t blockSize = reader_->BlockSize();
   const uint64_t length = reader_->Length();
@@ -314,7 +332,8 @@ bool FictionBookParser::FeedFrom(uint64_t from, const std::string& prelude) {
     // than it holds, so that its end shows as a short read.
     const uint64_t left = length > position ? length - position : 0;
     // The repair takes its input in pieces: what it hands on is fed to expat in one.
-    const uint32_t wanted = left < sizes.lastPiece && (!repairing_ || left < piece)
+    const uint64_t last = LastPiece(sizes.lastPiece, length, position, tables_->Bytes());
+    const uint32_t wanted = left < last && (!repairing_ || left < piece)
                                 ? static_cast<uint32_t>(left / blockSize + 1) * blockSize
                                 : piece;
     void* buffer = repairing_ ? nullptr : XML_GetBuffer(parser_, static_cast<int>(wanted));
@@ -599,7 +618,7 @@ void FictionBookParser::EndParagraph(bool dropIfEmpty) {
   if (trailingSpace_) {
     // No paragraph ends in a space.
     --charCount_;
-    tables_->runs[spaceRun_].attrWord &= ~run::kSpaceAfter;
+    tables_->runs.ClearSpaceAfter(spaceRun_);
     trailingSpace_ = false;
   }
   const uint32_t runCount = tables_->runs.Count() - firstRun_;
@@ -609,7 +628,7 @@ void FictionBookParser::EndParagraph(bool dropIfEmpty) {
     return;
   }
   tables_->paragraphs.Append(ParagraphRecord::Text(
-      firstRun_, runCount & ParagraphRecord::kMaxCount, partOffset_, firstLink_, linkCount & ParagraphRecord::kMaxCount,
+      firstRun_, runCount, partOffset_, firstLink_, linkCount,
       ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent,
                                    lineBroken_ ? 0 : formatting_.firstIndent),
       static_cast<uint8_t>(formatting_.align & 0x07)));
@@ -662,26 +681,19 @@ void FictionBookParser::ReserveRuns(uint32_t count) {
 }
 
 void FictionBookParser::StoreRun(uint32_t source, uint32_t length, uint32_t attrWord) {
-  tables_->runs.Append(TextRun{source, length, attrWord});
+  tables_->runs.Append(source, length, attrWord);
   ++paragraphRuns_;
 }
 
 void FictionBookParser::StoreShort(const char16_t* text, uint32_t length, uint32_t attrWord) {
-  if (length <= kInlineLimit) {
-    uint32_t source = length > 0 ? text[0] : 0;
-    if (length > 1) source |= static_cast<uint32_t>(text[1]) << 16;
-    StoreRun(source, length, attrWord | run::kInline);
-  } else {
-    const uint32_t index = tables_->pooledTexts.Count();
-    tables_->pooledTexts.Append(Pool(text, length));
-    StoreRun(index, length, attrWord | run::kPooled);
-  }
+  tables_->runs.AppendText(text, length, attrWord | (length <= kInlineLimit ? run::kInline : run::kPooled));
+  ++paragraphRuns_;
 }
 
 void FictionBookParser::SettleOwedSpace() {
   // A space owed between texts of different formatting takes the formatting before it.
   if ((runFlags_ & run::kSpaceBefore) && lastAttrs_ != formatting_.attrs) {
-    StoreRun(u' ', 1, lastAttrs_ | run::kInline);
+    StoreShort(u" ", 1, lastAttrs_);
     ++charCount_;
     runFlags_ &= ~run::kSpaceBefore;
   }
@@ -733,7 +745,7 @@ void FictionBookParser::Picture(const char* href) {
       // The space is text, not part of the picture: a run of its own in the formatting around it,
       // unless the run before already ends in one.
       if (!trailingSpace_) {
-        StoreRun(u' ', 1, formatting_.attrs | run::kInline);
+        StoreShort(u" ", 1, formatting_.attrs);
         ++charCount_;
       }
       runFlags_ &= ~run::kSpaceBefore;
@@ -744,13 +756,12 @@ void FictionBookParser::Picture(const char* href) {
     runFlags_ &= ~(run::kSpaceBefore | run::kSpaceAfter);
     lastAttrs_ = formatting_.attrs;
   } else {
-    const uint32_t index = tables_->pooledTexts.Count();
-    tables_->pooledTexts.Append(id);
-    ParagraphRecord record{
-        index, partOffset_, 0,
+    const uint32_t index = tables_->pictureNames.Count();
+    tables_->pictureNames.Append(id);
+    tables_->paragraphs.Append(ParagraphRecord::Picture(
+        index, partOffset_,
         ParagraphRecord::PackIndents(formatting_.leftIndent, formatting_.rightIndent, formatting_.firstIndent),
-        static_cast<uint32_t>(formatting_.align & 0x07) | ParagraphRecord::kPictureBit};
-    tables_->paragraphs.Append(record);
+        static_cast<uint8_t>(formatting_.align & 0x07)));
     partOffset_ += ParagraphRecord::kPictureLength;
   }
 }
@@ -1027,8 +1038,7 @@ void FictionBookParser::BinaryRange(uint64_t start, uint64_t end) {
     }
     if (blank) return;
   }
-  tables_->runs.Append(
-      TextRun{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), runFlags_ & run::kCdata});
+  tables_->runs.Append(static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), runFlags_ & run::kCdata);
 }
 
 void FictionBookParser::ProcessGap(uint64_t start, uint64_t end) {
@@ -1160,13 +1170,11 @@ void FictionBookParser::BinaryText(const char* text, int length) {
   const int byteCount = XML_GetCurrentByteCount(parser_);
   if (!repairing_ && byteCount > 0 &&
       !EventFromInternalEntity(parser_, *text_, (runFlags_ & run::kCdata) != 0, text, length)) {
-    tables_->runs.Append(
-        TextRun{static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)), static_cast<uint32_t>(byteCount), word});
+    tables_->runs.Append(static_cast<uint32_t>(XML_GetCurrentByteIndex(parser_)), static_cast<uint32_t>(byteCount),
+                         word);
   } else {
     ToUtf16(text, static_cast<size_t>(length), &scratch_);
-    const uint32_t index = tables_->pooledTexts.Count();
-    tables_->pooledTexts.Append(Pool(scratch_.data(), static_cast<uint32_t>(scratch_.size())));
-    tables_->runs.Append(TextRun{index, static_cast<uint32_t>(scratch_.size()), word | run::kPooled});
+    tables_->runs.AppendText(scratch_.data(), static_cast<uint32_t>(scratch_.size()), word | run::kPooled);
   }
 }
 

@@ -144,7 +144,6 @@ class FictionBookParser {
   void StoreShort(const char16_t* text, uint32_t length, uint32_t attrWord);
   void AppendEmpty() { tables_->paragraphs.Append(ParagraphRecord::Empty(partOffset_)); }
   const char16_t* Pool(const char* utf8);
-  const char16_t* Pool(const char16_t* text, uint32_t length) { return tables_->strings.Store(text, length); }
   uint32_t ParagraphCount() const { return tables_->paragraphs.Count(); }
 
   FictionBookTables* tables_;

@@ -3,6 +3,7 @@
 // Records never move, so other tables may point into it.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "heap/private_heap.h"
 

@@ -124,6 +124,80 @@ TEST(FictionBookStore, PositionsAndLengths) {
   EXPECT_FALSE(d.IsPicture());
 }
 
+TEST(FictionBookStore, ShortParagraphsCostAFewBytesEach) {
+  // All that the document keeps in its heap once the book is open: records, strings, maps,
+  // and what expat left there. Plain text keeps 12 bytes a paragraph.
+  constexpr int kParagraphs = 200000;
+  std::string body = "<section>";
+  for (int i = 0; i < kParagraphs; ++i) body += "<p>Line " + std::to_string(i) + ".</p>\n";
+  testing::TempDir dir;
+  auto file = std::make_unique<File>();
+  ASSERT_TRUE(file->Open(dir.WriteFile16("short.fb2", FictionBook(body + "</section>"))));
+  BufferedStream reader(std::make_unique<FileStream>(std::move(file)));
+  auto owned = std::make_unique<PrivateHeap>(0);
+  const PrivateHeap* heap = owned.get();
+  FictionBookDocument document(nullptr, &reader, std::move(owned), kFormatXml, -1, nullptr);
+  std::u16string message;
+  ASSERT_TRUE(document.Load(-1, &message));
+  ASSERT_EQ(document.ParagraphCount(0), kParagraphs + 1);  // and the empty line the section begins with
+  Paragraph p = document.GetParagraph(0, 123457);
+  EXPECT_EQ(ToUtf8(std::u16string(p.text.Data(), p.length)), "Line 123456.");
+  // Fixed records took 32 bytes a paragraph, and the heap twice as much at times.
+  EXPECT_LE(document.Tables().Bytes(), kParagraphs * 6u);
+  EXPECT_LE(heap->BytesReserved(), kParagraphs * 24u);
+}
+
+TEST(FictionBookStore, OffsetsAroundEmptyAndLongParagraphs) {
+  // Empty lines, short and long paragraphs and a second body, past the records' checkpoints:
+  // every paragraph starts where the one before ends, is found at each of its offsets, and
+  // shows its own text.
+  std::string main;
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 700; ++i) {
+    if (i % 7 == 3) {
+      main += "<empty-line/>";
+      texts.push_back(u"");
+      continue;
+    }
+    const std::string word = i % 11 == 0 ? std::string(64 + i, 'w') : "p" + std::to_string(i);
+    main += i % 5 == 0 ? "<p>" + word + " <emphasis>" + word + "</emphasis> end</p>" : "<p>" + word + "</p>";
+    texts.push_back(FromUtf8(i % 5 == 0 ? word + " " + word + " end" : word));
+  }
+  auto book = OpenFictionBook(FictionBook(main, "<body name=\"notes\"><p>a note</p><empty-line/></body>"));
+  ASSERT_TRUE(book->document);
+  Document& d = *book->document;
+  ASSERT_EQ(book->Texts(), texts);
+  int32_t start = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(texts.size()); ++i) {
+    ASSERT_EQ(d.ParagraphStart(0, i), start) << i;
+    ASSERT_EQ(d.ParagraphLength(0, i), static_cast<int32_t>(texts[static_cast<size_t>(i)].size())) << i;
+    for (int32_t k = 0; k < d.ParagraphLength(0, i); k += 13) ASSERT_EQ(d.FindParagraph(0, start + k), i) << i;
+    start += d.ParagraphLength(0, i);
+  }
+  EXPECT_EQ(d.PartLength(0), start);
+  EXPECT_EQ(d.FindParagraph(0, start), d.ParagraphCount(0));
+  // The notes start again at 0.
+  EXPECT_EQ(book->Texts(1), (std::vector<std::u16string>{u"a note", u""}));
+  EXPECT_EQ(d.ParagraphStart(1, 1), 6);
+  EXPECT_EQ(d.PartLength(1), 6);
+  EXPECT_EQ(d.FindParagraph(1, 3), 0);
+}
+
+TEST(FictionBookStore, LongTextsKeptInTheTables) {
+  // Text from the book's own entities is kept in the tables, however long: longer than a
+  // chunk of the run table, in letters of one byte and of two.
+  const std::string latin(70000, 'q');
+  std::string cyrillic;
+  for (int i = 0; i < 40000; ++i) cyrillic += "\xD0\x96";
+  auto book = OpenFictionBook("<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY l \"" + latin +
+                              "\"><!ENTITY c \"" + cyrillic + "\">]>" + std::string(testing::kFictionBookOpen) +
+                              "<body><p>&l;</p><p>a &c; b</p><p>&l;<strong>&c;</strong></p></body></FictionBook>");
+  ASSERT_TRUE(book->document);
+  const std::u16string l = FromUtf8(latin);
+  const std::u16string c = FromUtf8(cyrillic);
+  EXPECT_TRUE(book->Texts() == (std::vector<std::u16string>{l, u"a " + c + u" b", l + c}));
+}
+
 TEST(FictionBookStore, LinksStayInsideTheirParagraph) {
   auto book = OpenFictionBook(FictionBook("<p><a l:href=\"#x\">end </a></p>"));
   ASSERT_TRUE(book->document);
