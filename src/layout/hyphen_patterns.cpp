@@ -173,9 +173,10 @@ void HyphenPatterns::Breaks(const char16_t* word, int32_t n, std::vector<int32_t
   int* cut = nullptr;
   if (hnj_hyphen_hyphenate2(dict_, spelled_.data(), size, hyphens_.data(), nullptr, &rep, &pos, &cut) == 0) {
     for (int32_t j = leftMin_; j <= n - rightMin_; ++j) {
-      // A break before letter j: after the last byte of letter j − 1. Breaks that change the
-      // spelling (the non-standard ones of German or Hungarian) are not taken.
-      const int32_t at = byteEnd_[static_cast<size_t>(j - 1)];
+      // A break before letter j: libhyphen reports a UTF-8 word's breaks by letter, a single-byte
+      // one's by byte. Breaks that change the spelling (the non-standard ones of German or
+      // Hungarian) are not taken.
+      const int32_t at = utf8_ ? j - 1 : byteEnd_[static_cast<size_t>(j - 1)];
       if ((hyphens_[static_cast<size_t>(at)] & 1) && !(rep && rep[at])) out->push_back(j);
     }
   }

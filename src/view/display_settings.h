@@ -17,6 +17,8 @@ struct DisplaySettings {
   int32_t margins = 3;
   bool justify = true;
   bool hyphenate = false;
+  std::string hyphenLanguage = "en";  // for books that do not tell their language
+  bool russianPatterns = false;       // Russian by the patterns, not the built-in rule
   int32_t orientation = 0;  // 0, 900, 1800 or 2700
   int32_t columns = 1;      // 1 … 4
   bool rotateButtons = true;     // the arrows follow the screen rotation

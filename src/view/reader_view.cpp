@@ -62,6 +62,7 @@ void ReaderView::ApplySettings(const DisplaySettings& settings, const ColorTable
   if (formatter_) {
     formatter_->SetJustify(settings_.justify);
     formatter_->SetHyphenate(settings_.hyphenate);
+    formatter_->SetHyphenLanguage(settings_.hyphenLanguage, settings_.russianPatterns);
   }
   if (clientRect_.IsEmpty()) return;  // not shown yet: FirstShow lays the page out
   Relayout();
@@ -133,6 +134,7 @@ void ReaderView::SetBook(std::unique_ptr<Book> book) {
   formatter_ = std::make_unique<LineFormatter>(book_.get());
   formatter_->SetJustify(settings_.justify);
   formatter_->SetHyphenate(settings_.hyphenate);
+  formatter_->SetHyphenLanguage(settings_.hyphenLanguage, settings_.russianPatterns);
   formatter_->SetTop(book_->Record() ? book_->Record()->Position() : TextPosition());
   findPosition_ = formatter_->DocumentEnd();
   history_.Clear();
