@@ -36,6 +36,7 @@ class HyphenPatterns {
   // Whether the patterns are for a language written in Cyrillic.
   bool Cyrillic() const { return cyrillic_; }
   const std::string& File() const { return file_; }
+  _HyphenDict* Dictionary() const { return dict_; }
 
  private:
   HyphenPatterns(_HyphenDict* dict, std::string file, bool cyrillic);

@@ -31,17 +31,11 @@ constexpr int32_t kShortestLastPiece = 4;       // letters of a paragraph's last
 constexpr size_t kRememberedLineStarts = 8192;  // then the memory starts again
 constexpr size_t kScriptSample = 4000;          // letters looked at to tell a book's script
 
-// Whether a break before text[at] would leave the paragraph's last word alone on the next line
-// with fewer than four letters.
+// Whether a break before text[at] would leave fewer than four letters for the paragraph's last
+// line (the tail of its last word, alone or with a short word after it).
 bool LeavesRunt(const char16_t* text, int32_t at, int32_t textSize) {
   int32_t letters = 0;
-  for (int32_t k = at; k < textSize; ++k) {
-    if (text[k] == u' ') {
-      for (int32_t j = k; j < textSize; ++j) {
-        if (text[j] != u' ') return false;  // another word follows
-      }
-      break;
-    }
+  for (int32_t k = at; k < textSize && letters < kShortestLastPiece; ++k) {
     if (u_isalpha(text[k])) ++letters;
   }
   return letters < kShortestLastPiece;
