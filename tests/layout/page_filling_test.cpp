@@ -108,6 +108,65 @@ TEST_F(PageFilling, PagingBackwardRetracesTheForwardPagesOfARealBook) {
   }
 }
 
+// A FictionBook in the given language: paragraphs of its long words in a fixed shuffled order.
+std::string FictionBookIn(const std::string& language, const std::vector<std::string>& words) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                    "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\"><description><title-info>"
+                    "<book-title>Test</book-title><lang>" + language + "</lang></title-info></description>"
+                    "<body><section>";
+  uint32_t seed = 7;
+  for (int k = 0; k < 40; ++k) {
+    xml += "<p>";
+    for (int w = 0; w < 5 + k % 30; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      xml += (w ? " " : "") + words[(seed >> 16) % words.size()];
+    }
+    xml += ".</p>";
+  }
+  return xml + "</section></body></FictionBook>\n";
+}
+
+TEST_F(PageFilling, HyphenatedPagesRetraceInFourLanguages) {
+  testing::TempRegistry registry;
+  testing::TempDir dir;
+  struct Language {
+    std::string tag;
+    std::vector<std::string> words;
+  };
+  const Language languages[] = {
+      {"en", {"characterisation", "incomprehensibility", "hyphenation", "a", "of", "international", "reading"}},
+      {"de", {"Silbentrennung", "Donaudampfschiff", "Rechtschreibung", "und", "Verantwortung", "Entwicklung"}},
+      {"fr", {"dictionnaire", "hyphénation", "et", "responsabilité", "extraordinaire", "typographie"}},
+      {"ru", {"программирование", "библиотека", "и", "достопримечательность", "всегда", "переосмысление"}},
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.tag);
+    std::unique_ptr<Book> book = OpenBook(dir.WriteFile16(language.tag + ".fb2", FictionBookIn(language.tag, language.words)));
+    ASSERT_TRUE(book);
+    for (int32_t columns : {1, 2}) {
+      LineFormatter f(book.get());
+      f.SetGeometry(260 / columns, 3, 230, columns, 0);
+      f.SetJustify(true);
+      f.SetHyphenate(true);
+      f.SetHyphenLanguage("en", true);  // Russian by its patterns too
+      EXPECT_EQ(f.HyphenationLanguage(), language.tag) << "from title-info/lang";
+      ASSERT_NE(f.Patterns(), nullptr);
+      const std::vector<TextPosition> forward = PageForwardTops(f);
+      ASSERT_GT(forward.size(), 5u);
+      EXPECT_EQ(PageBackwardTops(f), forward);
+      // The pages did break words.
+      int hyphens = 0;
+      ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition()));
+      do {
+        for (const LayoutLine& line : f.Lines()) {
+          hyphens += line.text.Count() > static_cast<uint32_t>(line.length) && line.text[line.length] == u'-';
+        }
+      } while (f.NextPage(dc_) && hyphens < 1000);
+      EXPECT_GT(hyphens, 10);
+    }
+  }
+}
+
 TEST_F(PageFilling, PagingBackFromTheSecondPageGivesTheFirstPageLaidOutForward) {
   for (int i = 0; i < 12; ++i) {
     source_.Add(u"Line of text number " + std::u16string(static_cast<size_t>(i % 4 + 1), u'x'));
