@@ -167,6 +167,48 @@ TEST_F(PageFilling, HyphenatedPagesRetraceInFourLanguages) {
   }
 }
 
+// Russian (without Ё) in windows-1251 bytes, the rest as it is.
+std::string Cp1251(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c >= 0x0410 && c <= 0x044F ? static_cast<char>(c - 0x0410 + 0xC0) : static_cast<char>(c);
+  return out;
+}
+
+TEST_F(PageFilling, TheBookTellsItsLanguageElseItsCodePageOrScriptElseTheDefault) {
+  testing::TempRegistry registry;
+  testing::TempDir dir;
+  const std::string russian = ToUtf8(kRussianProse);
+  std::string utf16 = "\xFF\xFE";
+  std::string declared = FictionBookIn("it", {"parola"});
+  declared.replace(declared.find("utf-8"), 5, "utf-16");
+  for (char16_t c : FromUtf8(declared)) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* fallback;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"lang.fb2", FictionBookIn("pt-BR", {"palavra"}), "fr", "pt-BR"},
+      {"utf16.fb2", utf16, "fr", "it"},
+      {"spaced.fb2", FictionBookIn(" nl\n", {"woord"}), "fr", "nl"},
+      {"junk.fb2", FictionBookIn("d<e>", {"Wort"}), "fr", "fr"},  // no tag: the default for Latin letters
+      // The code page says Russian, though the default would do for Cyrillic letters.
+      {"cp1251.txt", Cp1251(kRussianProse + kRussianProse), "uk", "ru"},
+      {"utf8-russian.txt", "\xEF\xBB\xBF" + russian, "uk", "uk"},
+      {"utf8-russian-fr.txt", "\xEF\xBB\xBF" + russian, "fr", "ru"},
+      {"english.txt", "\xEF\xBB\xBF" "Far over the misty mountains cold.", "fr", "fr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<Book> book = OpenBook(dir.WriteFile16(c.file, c.bytes));
+    ASSERT_TRUE(book);
+    LineFormatter f(book.get());
+    f.SetHyphenLanguage(c.fallback, false);
+    EXPECT_EQ(f.HyphenationLanguage(), c.language);
+  }
+}
+
 TEST_F(PageFilling, PagingBackFromTheSecondPageGivesTheFirstPageLaidOutForward) {
   for (int i = 0; i < 12; ++i) {
     source_.Add(u"Line of text number " + std::u16string(static_cast<size_t>(i % 4 + 1), u'x'));
