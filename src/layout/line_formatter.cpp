@@ -76,7 +76,6 @@ void LineFormatter::SetGeometry(int32_t columnWidth, int32_t margin, int32_t col
 }
 
 void LineFormatter::SetHyphenLanguage(const std::string& fallback, bool russianPatterns) {
-  if (fallback == fallbackLanguage_ && russianPatterns == russianPatterns_) return;
   fallbackLanguage_ = fallback;
   russianPatterns_ = russianPatterns;
   hyphenResolved_ = false;
@@ -262,7 +261,7 @@ int32_t LineFormatter::LayoutParagraph(DrawContext& dc, Paragraph& paragraph, Te
   int32_t hyphenRun = 0;
   // Only a paragraph seen whole tells where its lines start: a shortened one (backward layout)
   // may end its last line otherwise.
-  const bool whole = length == textSize;
+  const bool whole = length == textSize && !freeText_;
   if (hyphenate_) {
     ResolveHyphenation();
     if (builtinCyrillic_) MarkHyphenation(paragraph);
@@ -490,6 +489,7 @@ void LineFormatter::LayoutText(DrawContext& dc, int32_t& width, int32_t& height,
   const bool savedJustify = justify_;
   textWidth_ = width > 0 ? width : 1;
   justify_ = false;
+  freeText_ = true;  // its pieces are no paragraphs of the book: nothing to remember of their lines
   const int32_t maximum = height;
   int32_t used = 0;
   int32_t i = 0;
@@ -515,6 +515,7 @@ void LineFormatter::LayoutText(DrawContext& dc, int32_t& width, int32_t& height,
   }
   textWidth_ = savedWidth;
   justify_ = savedJustify;
+  freeText_ = false;
 
   int32_t usedWidth = 0;
   int32_t smallestX = INT_MAX;

@@ -51,7 +51,8 @@ class LineFormatter {
     hyphenRuns_.clear();
   }
   // The language hyphenated in when the book names none and its letters do not tell, and
-  // whether Russian takes the patterns instead of the built-in rule for Cyrillic.
+  // whether Russian takes the patterns instead of the built-in rule for Cyrillic. The book's
+  // language is looked for again at the next layout (after the document was rebuilt, too).
   void SetHyphenLanguage(const std::string& fallback, bool russianPatterns);
   // The language the book is hyphenated in, and its patterns (null: the built-in rule only).
   const std::string& HyphenationLanguage();
@@ -176,6 +177,7 @@ class LineFormatter {
   // Line starts met so far, with the number of hyphenated lines in a row just before each,
   // so that a page beginning inside a paragraph keeps counting where the page before stopped.
   std::map<TextPosition, int32_t> hyphenRuns_;
+  bool freeText_ = false;  // LayoutText at work
 };
 
 }  // namespace korvo

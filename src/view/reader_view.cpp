@@ -155,6 +155,8 @@ void ReaderView::DocumentRebuilt() {
   status_.Reset();
   lastListIndex_ = -1;
   formatter_->SetTop(TextPosition());
+  // Read in another code page, the book may be in another language.
+  formatter_->SetHyphenLanguage(settings_.hyphenLanguage, settings_.russianPatterns);
   Relayout();
   host_->Invalidate(nullptr);
   UpdateStatusTimer();
