@@ -102,7 +102,7 @@ TEST(HyphenPatterns, WordsBreakWhereTheirLanguagesPatternsSay) {
     }
   }
   EXPECT_EQ(HyphenPatterns::For("xx"), nullptr);
-  EXPECT_EQ(HyphenPatterns::For("../etc"), HyphenPatterns::For("../etc"));
+  EXPECT_EQ(HyphenPatterns::For("../etc"), nullptr) << "a tag names no path";
   EXPECT_EQ(HyphenPatterns::For("en-US"), HyphenPatterns::For("en_us")) << "one dictionary, loaded once";
 }
 
@@ -185,7 +185,6 @@ TEST_F(HyphenatedParagraphs, NoShortLastPieceAndNoThirdHyphenInARow) {
     source.language = language.tag;
     for (const std::u16string& text : GeneratedParagraphs(*language.words, 60)) source.Add(text);
     int hyphenated = 0;
-    int thirds = 0;
     for (size_t i = 0; i < source.paragraphs.size(); ++i) {
       for (int32_t width : {120, 163, 210, 257, 333}) {
         const LineArray lines = Layout(source, i, width, language.russianPatterns);
@@ -200,7 +199,6 @@ TEST_F(HyphenatedParagraphs, NoShortLastPieceAndNoThirdHyphenInARow) {
           }
           if (run >= 2 && EndsHyphenated(line)) {
             // Only a line with no space nor dash to break at may be the third.
-            ++thirds;
             EXPECT_EQ(text.find(u' '), std::u16string::npos) << ToUtf8(text);
           }
           run = EndsHyphenated(line) ? run + 1 : 0;
@@ -209,7 +207,6 @@ TEST_F(HyphenatedParagraphs, NoShortLastPieceAndNoThirdHyphenInARow) {
       }
     }
     EXPECT_GT(hyphenated, 100) << "the paragraphs must hyphenate for the rules to be tried";
-    (void)thirds;
   }
 }
 
