@@ -3,6 +3,7 @@
 // plus painting through the reader view offscreen; paging through a whole 1 MB book; and
 // the real binary rendering the first page of a 5 MB book.
 #include <benchmark/benchmark.h>
+#include <hyphen.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include "document/opener.h"
 #include "generated_books.h"
 #include "layout/draw_context.h"
+#include "layout/hyphen_patterns.h"
 #include "layout/line_formatter.h"
 #include "platform/parameters.h"
 #include "platform/utf.h"
@@ -146,6 +148,91 @@ void BM_PageThroughWholeBook(benchmark::State& state) {
   state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PageThroughWholeBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An English text of about 1 MB in UTF-8, long words among short ones, from a fixed seed.
+const std::string& EnglishTextFile() {
+  static const std::string path = [] {
+    static const char* const kWords[] = {
+        "the", "of", "and", "a", "to", "in", "was", "he", "that", "it", "his", "her", "with", "as", "had",
+        "information", "international", "understanding", "extraordinary", "responsibility", "characterisation",
+        "hyphenation", "typography", "reading", "mountains", "dungeons", "caverns", "misty", "beautiful",
+        "conversation", "immediately", "development", "particularly", "government", "everything", "remember"};
+    std::string text;
+    uint32_t seed = 2027;
+    while (text.size() < (1u << 20)) {
+      seed = seed * 1103515245u + 12345u;
+      const int words = 40 + static_cast<int>((seed >> 16) % 160);
+      for (int w = 0; w < words; ++w) {
+        seed = seed * 1103515245u + 12345u;
+        if (w) text += ' ';
+        text += kWords[(seed >> 16) % (sizeof kWords / sizeof kWords[0])];
+      }
+      text += ".\n";
+    }
+    const std::string file = bench::ScratchDir() + "/english.txt";
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    return file;
+  }();
+  return path;
+}
+
+// Page forward with hyphenation on: range(0) is the language (0 English by its patterns,
+// 1 Russian by the built-in rule, 2 Russian by its patterns), range(1) the window (0 480 × 640,
+// 1 1920 × 1080).
+void BM_PageForwardHyphenated(benchmark::State& state) {
+  const int language = static_cast<int>(state.range(0));
+  const bool large = state.range(1) != 0;
+  testing::EnsureGuiApplication();
+  OffscreenHost host{large ? 1920 : 480, large ? 1080 : 640};
+  ReaderView view(&host);
+  DisplaySettings settings = view.Display();
+  settings.hyphenate = true;
+  settings.russianPatterns = language == 2;
+  view.ApplySettings(settings, view.Colors());
+  view.FirstShow();
+  view.SetBook(OpenBook(FromUtf8(language == 0 ? EnglishTextFile() : bench::RussianTextFile("cp1251", 5))));
+  if (!view.GetBook()) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  LineFormatter& f = *view.Formatter();
+  DrawContext dc;
+  dc.Open(&host, nullptr, 0, 0xFFFFFF);
+  f.LayoutFrom(dc, TextPosition());  // the patterns load here, outside the timing
+  for (auto _ : state) {
+    if (!f.NextPage(dc)) f.LayoutFrom(dc, TextPosition());
+    benchmark::DoNotOptimize(f.Lines().size());
+  }
+  state.SetLabel(f.HyphenationLanguage() + (f.Patterns() ? " patterns" : " built-in"));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PageForwardHyphenated)
+    ->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Reading one language's patterns, as the first hyphenated page of a book in it does.
+void BM_HyphenPatternLoad(benchmark::State& state, const char* language) {
+  const HyphenPatterns* patterns = HyphenPatterns::For(language);
+  if (!patterns) {
+    state.SkipWithError("no patterns installed");
+    return;
+  }
+  for (auto _ : state) {
+    HyphenDict* dict = hnj_hyphen_load(patterns->File().c_str());
+    benchmark::DoNotOptimize(dict);
+    hnj_hyphen_free(dict);
+  }
+  state.SetLabel(patterns->File());
+}
+BENCHMARK_CAPTURE(BM_HyphenPatternLoad, en, "en")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HyphenPatternLoad, ru, "ru")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HyphenPatternLoad, fr, "fr")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HyphenPatternLoad, uk, "uk")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HyphenPatternLoad, hu, "hu")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HyphenPatternLoad, de, "de")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 std::string ReaderBinary() {
   char self[4096];

@@ -15,6 +15,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon
   hunspell-ru
+  libhyphen-dev
+  hyphen-en-us hyphen-en-gb hyphen-de hyphen-fr hyphen-es hyphen-it hyphen-pt-pt hyphen-pt-br hyphen-nl
+  hyphen-pl hyphen-cs hyphen-uk hyphen-ru hyphen-sv hyphen-hu hyphen-af hyphen-be hyphen-bg hyphen-ca
+  hyphen-da hyphen-el hyphen-gl hyphen-hr hyphen-id hyphen-is hyphen-lt hyphen-lv hyphen-mn hyphen-no
+  hyphen-ro hyphen-sk hyphen-sl hyphen-sr hyphen-zu
   python3
   librsvg2-bin
   desktop-file-utils appstream man-db groff-base

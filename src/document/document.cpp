@@ -20,6 +20,27 @@ std::u16string Document::EncodingName() {
   return name ? name : u"";
 }
 
+namespace {
+
+// The language a code page was made for, where one page means one language.
+const char* CodePageLanguage(int32_t index) {
+  const CodePage* page = index < 0 ? nullptr : CodePageAt(index);
+  if (!page) return "";
+  switch (page->id) {
+    case 866: case 1251: case 10007: case 20866: case 28595: return "ru";
+    case 21866: return "uk";
+    case 1253: case 28597: return "el";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::string Document::Language() {
+  std::string declared = DeclaredLanguage();
+  return declared.empty() ? CodePageLanguage(encoding) : declared;
+}
+
 const char16_t* FormatName(int32_t id) {
   if (id < 0) return u"Auto";
   const FormatHandler* handler = FindFormat(id);

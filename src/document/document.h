@@ -79,6 +79,11 @@ class Document {
   int32_t Encoding() const { return encoding; }
   // What the text was read in, for the file report: the name of the code page `encoding`.
   virtual std::u16string EncodingName();
+  // The book's language as a tag ("ru", "en-GB"): the one the book declares, else the one its
+  // code page is made for, else empty.
+  std::string Language();
+  // The language the book itself declares, empty when it declares none.
+  virtual std::string DeclaredLanguage() { return std::string(); }
   void SetFormat(int32_t id) { format = id; }
   // How the document's pictures are decoded from now on; those decoded before stay until dropped.
   void SetPictureOptions(const PictureOptions& options) { pictureOptions = options; }

@@ -1,5 +1,6 @@
 #include "fiction_book/fiction_book_document.h"
 
+#include <cctype>
 #include <cstring>
 
 #include <algorithm>
@@ -35,10 +36,32 @@ bool FictionBookDocument::Load(int32_t encoding, std::u16string* message, bool r
     if (!loaded) *message = parser.Message();
     if (!loaded) retryEncoding_ = parser.RetryEncoding();
     if (!loaded) repairable_ = parser.Repairable() || parser.RootPrefixUndeclared();
+    int64_t from = 0;
+    int64_t to = 0;
+    parser.LanguageRange(&from, &to);
+    if (loaded) language_ = ReadLanguage(from, to);
   }
   progress = nullptr;
   record = nullptr;
   return loaded;
+}
+
+std::string FictionBookDocument::ReadLanguage(int64_t from, int64_t to) {
+  // A tag is short and ASCII in every encoding a book comes in; the zero bytes of UTF-16 are
+  // passed over, and anything but letters, digits, '-' and '_' makes it no tag.
+  constexpr int64_t kLongest = 64;
+  if (from <= 0 || to <= from || to - from > kLongest || to > static_cast<int64_t>(reader->Length())) return "";
+  uint8_t bytes[kLongest];
+  reader->Seek(static_cast<uint32_t>(from));
+  const uint32_t n = reader->Read(bytes, static_cast<uint32_t>(to - from));
+  std::string tag;
+  for (uint32_t i = 0; i < n; ++i) {
+    const char c = static_cast<char>(bytes[i]);
+    if (c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return "";
+    tag += c;
+  }
+  return tag;
 }
 
 const PartEntry* FictionBookDocument::Part(int32_t part) const {

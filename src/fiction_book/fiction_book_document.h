@@ -42,6 +42,8 @@ class FictionBookDocument : public Document {
   bool FindAnchor(const std::u16string& name, TextPosition* position) override;
   // Also names the encodings expat decodes by itself.
   std::u16string EncodingName() override;
+  // title-info/lang, as the book gives it.
+  std::string DeclaredLanguage() override { return language_; }
 
   // The characters of a run as stored (a file run decoded, white space as it is); -1 when
   // its bytes cannot be read or decoded.
@@ -51,6 +53,8 @@ class FictionBookDocument : public Document {
   const XmlText& Text() const { return text_; }
 
  private:
+  std::string ReadLanguage(int64_t from, int64_t to);
+  std::string language_;
   int32_t retryEncoding_ = -1;
   bool repairable_ = false;
   const PartEntry* Part(int32_t part) const;

@@ -793,6 +793,11 @@ void FictionBookParser::Start(const char* name, const char** attributes) {
   openStyles_.push_back(&style);  // the end tag finds it here
   openTags_.push_back(TagRange{static_cast<uint64_t>(XML_GetCurrentByteIndex(parser_)),
                                static_cast<uint32_t>(XML_GetCurrentByteCount(parser_))});
+  const char* local = LocalName(name);
+  if (std::strcmp(local, "title-info") == 0) ++titleInfoDepth_;
+  if (titleInfoDepth_ > 0 && langFrom_ == langTo_ && std::strcmp(local, "lang") == 0) {
+    langFrom_ = langTo_ = XML_GetCurrentByteIndex(parser_) + XML_GetCurrentByteCount(parser_) + indexBase_;
+  }
   const uint32_t flags = style.flags;
   if (flags == 0) return;  // unknown elements only hold text
   EndLooseParagraph(flags);
@@ -872,6 +877,11 @@ void FictionBookParser::End(const char* name) {
     open = openStyles_.back();
     openStyles_.pop_back();
     openTags_.pop_back();
+  }
+  const char* local = LocalName(name);
+  if (std::strcmp(local, "title-info") == 0 && titleInfoDepth_ > 0) --titleInfoDepth_;
+  if (titleInfoDepth_ > 0 && langFrom_ > 0 && langFrom_ == langTo_ && std::strcmp(local, "lang") == 0) {
+    langTo_ = XML_GetCurrentByteIndex(parser_) + indexBase_;
   }
   const ElementStyle& style = open ? *open : Style(name);
   const uint32_t flags = style.flags;

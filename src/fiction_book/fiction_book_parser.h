@@ -61,6 +61,8 @@ class FictionBookParser {
   }
   // Why the parse failed ("XML parse error: ..."), for the book's owner to show.
   const std::u16string& Message() const { return message_; }
+  // Where the text of title-info/lang lies in the file (from == to when the book has none).
+  void LanguageRange(int64_t* from, int64_t* to) const { *from = langFrom_, *to = langTo_; }
   // After a failed parse: the code page the book seems to be in after all, or -1.
   int32_t RetryEncoding() const { return retryEncoding_; }
   // After a failed parse: whether the root itself was refused for a prefix the book never
@@ -163,6 +165,9 @@ class FictionBookParser {
     uint32_t count;
   };
   std::vector<TagRange> openTags_;  // their start tags in the file
+  int titleInfoDepth_ = 0;
+  int64_t langFrom_ = 0;
+  int64_t langTo_ = 0;
 
   // What the parse has found out beyond the tables.
   bool abandoned_ = false;

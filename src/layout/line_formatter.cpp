@@ -8,6 +8,8 @@
 
 #include "layout/draw_context.h"
 #include "layout/font_cache.h"
+#include "layout/hyphen_language.h"
+#include "layout/hyphen_patterns.h"
 #include "layout/hyphenation.h"
 
 namespace korvo {
@@ -20,6 +22,24 @@ constexpr int32_t kMinSliceHeight = 16;
 bool IsDash(char16_t c) { return c == u'-' || c == 0x2013 || c == 0x2014; }
 
 bool IsSpaceOrLetter(char16_t c) { return c == u' ' || u_isalpha(c); }
+
+// The letters the built-in rule marks (the Cyrillic of MarkHyphenation).
+bool IsBuiltinLetter(char16_t c) { return c >= 0x0401 && c <= 0x0491; }
+
+constexpr int32_t kMostHyphensInARow = 2;
+constexpr int32_t kShortestLastPiece = 4;       // letters of a paragraph's last word alone on a line
+constexpr size_t kRememberedLineStarts = 8192;  // then the memory starts again
+constexpr size_t kScriptSample = 4000;          // letters looked at to tell a book's script
+
+// Whether a break before text[at] would leave fewer than four letters for the paragraph's last
+// line (the tail of its last word, alone or with a short word after it).
+bool LeavesRunt(const char16_t* text, int32_t at, int32_t textSize) {
+  int32_t letters = 0;
+  for (int32_t k = at; k < textSize && letters < kShortestLastPiece; ++k) {
+    if (u_isalpha(text[k])) ++letters;
+  }
+  return letters < kShortestLastPiece;
+}
 
 SharedArray<char16_t> Spaces(int32_t n) {
   SharedArray<char16_t> text(static_cast<uint32_t>(n));
@@ -52,6 +72,78 @@ void LineFormatter::SetGeometry(int32_t columnWidth, int32_t margin, int32_t col
   columnHeight_ = columnHeight < 1 ? 1 : columnHeight;
   columns_ = columns < 1 ? 1 : columns;
   orientation_ = orientation;
+  hyphenRuns_.clear();
+}
+
+void LineFormatter::SetHyphenLanguage(const std::string& fallback, bool russianPatterns) {
+  fallbackLanguage_ = fallback;
+  russianPatterns_ = russianPatterns;
+  hyphenResolved_ = false;
+  hyphenRuns_.clear();
+}
+
+void LineFormatter::ResolveHyphenation() {
+  if (hyphenResolved_) return;
+  hyphenResolved_ = true;
+  const std::string declared = source_->Language();
+  Script script = Script::kNone;
+  if (PrimaryLanguage(declared).empty()) {
+    std::u16string sample;
+    const int32_t count = source_->ParagraphCount(0);
+    for (int32_t i = 0; i < count && sample.size() < kScriptSample; ++i) {
+      const Paragraph paragraph = source_->GetParagraph(0, i);
+      if (paragraph.flags & para::kPicture) continue;
+      sample.append(paragraph.text.Data(), std::min<size_t>(paragraph.text.Count(), kScriptSample));
+    }
+    script = ScriptOf(sample.data(), sample.size());
+  }
+  hyphenLanguage_ = HyphenLanguage(declared, script, fallbackLanguage_);
+  const bool russian = PrimaryLanguage(hyphenLanguage_) == "ru";
+  patterns_ = russian && !russianPatterns_ ? nullptr : HyphenPatterns::For(hyphenLanguage_);
+  // Cyrillic words in a book of another script still get the built-in rule.
+  builtinCyrillic_ = !patterns_ || !patterns_->Cyrillic();
+}
+
+const std::string& LineFormatter::HyphenationLanguage() {
+  ResolveHyphenation();
+  return hyphenLanguage_;
+}
+
+const HyphenPatterns* LineFormatter::Patterns() {
+  ResolveHyphenation();
+  return patterns_;
+}
+
+int32_t LineFormatter::HyphenRunAt(DrawContext& dc, Paragraph& paragraph, const TextPosition& p) {
+  if (p.offset <= 0) return 0;
+  auto it = hyphenRuns_.find(p);
+  if (it == hyphenRuns_.end()) {
+    // A page that begins inside a paragraph nobody has laid out yet: lay it out whole once, out
+    // of sight, to learn how its lines end.
+    TextPosition start(p.paragraph, 0, p.part);
+    LineArray scratch;
+    LayoutParagraph(dc, paragraph, start, scratch, INT32_MAX / 2);
+    it = hyphenRuns_.find(p);
+  }
+  return it == hyphenRuns_.end() ? 0 : it->second;
+}
+
+int32_t LineFormatter::MarkEndingWord(Paragraph& paragraph, int32_t from, int32_t fit, int32_t textSize) const {
+  const char16_t* text = paragraph.text.Data();
+  int32_t end = fit;
+  if (end >= textSize || !u_isalpha(text[end])) {
+    // The line ends before punctuation: the word is the one the punctuation follows.
+    while (end > from && text[end - 1] != u' ' && !u_isalpha(text[end - 1])) --end;
+    if (end == from || !u_isalpha(text[end - 1])) return fit;
+  } else {
+    if (fit == from || !u_isalpha(text[fit - 1])) return fit;  // the line ends between words
+    while (end < textSize && u_isalpha(text[end])) ++end;
+  }
+  int32_t start = std::min(end, fit) - 1;
+  while (start > 0 && u_isalpha(text[start - 1])) --start;
+  if (start < 0) start = 0;
+  patterns_->MarkWord(text, paragraph.attrs.Data(), start, end);
+  return start;
 }
 
 void LineFormatter::ApplyIndents(int32_t& width, int32_t& x, uint32_t left, uint32_t right, uint32_t first,
@@ -177,12 +269,20 @@ int32_t LineFormatter::LayoutParagraph(DrawContext& dc, Paragraph& paragraph, Te
   if (length == 0 || (length == 1 && paragraph.text[0] == u' ')) {
     return LayoutBlank(dc, p, static_cast<uint32_t>(length), lines, available);
   }
-  if (hyphenate_) MarkHyphenation(paragraph);
+  if (p.offset < 0) p.offset = 0;
+  int32_t hyphenRun = 0;
+  // Only a paragraph seen whole tells where its lines start: a shortened one (backward layout)
+  // may end its last line otherwise.
+  const bool whole = length == textSize && !freeText_;
+  if (hyphenate_) {
+    ResolveHyphenation();
+    if (builtinCyrillic_) MarkHyphenation(paragraph);
+    hyphenRun = HyphenRunAt(dc, paragraph, p);
+  }
   if (static_cast<int32_t>(cum_.size()) < length + 1) cum_.resize(static_cast<size_t>(length) + 1);
   const char16_t* text = paragraph.text.Data();
   const uint16_t* attrs = paragraph.attrs.Data();
   const bool aside = (paragraph.flags & (para::kRight | para::kCenter)) != 0;
-  if (p.offset < 0) p.offset = 0;
   int32_t y = 0;
   while (p.offset < length) {
     int32_t width = textWidth_;
@@ -211,18 +311,33 @@ int32_t LineFormatter::LayoutParagraph(DrawContext& dc, Paragraph& paragraph, Te
     if (p.offset + count < textSize) {
       const char16_t* at = text + p.offset;
       const uint16_t* atAttrs = attrs + p.offset;
-      for (int32_t i = count; i >= 1; --i) {
-        if (at[i] == u' ') {
-          count = i;
-          break;
+      // The patterns' breaks count only inside the word the line runs into; the built-in
+      // rule's marks anywhere.
+      const int32_t patternWord =
+          hyphenate_ && patterns_ ? MarkEndingWord(paragraph, p.offset, p.offset + count, textSize) - p.offset : 0;
+      // After two hyphenated lines in a row a third is taken only when the line has no other break.
+      for (int pass = hyphenRun >= kMostHyphensInARow ? 0 : 1; pass < 2; ++pass) {
+        const bool mayHyphenate = hyphenate_ && pass == 1;
+        int32_t chosen = 0;
+        for (int32_t i = count; i >= 1; --i) {
+          if (at[i] == u' ') {
+            chosen = i;
+            break;
+          }
+          if (i < count && IsDash(at[i]) && IsSpaceOrLetter(at[i + 1])) {
+            chosen = i + 1;
+            break;
+          }
+          if (mayHyphenate && (atAttrs[i] & attr::kHyphenPoint) && cum_[i] + dc.HyphenWidth() <= width &&
+              (i >= patternWord || (builtinCyrillic_ && IsBuiltinLetter(at[i]))) &&
+              !LeavesRunt(text, p.offset + i, textSize)) {
+            chosen = i;
+            hyphen = true;
+            break;
+          }
         }
-        if (i < count && IsDash(at[i]) && IsSpaceOrLetter(at[i + 1])) {
-          count = i + 1;
-          break;
-        }
-        if (hyphenate_ && (atAttrs[i] & attr::kHyphenPoint) && cum_[i] + dc.HyphenWidth() <= width) {
-          count = i;
-          hyphen = true;
+        if (chosen > 0) {
+          count = chosen;
           break;
         }
       }
@@ -231,6 +346,11 @@ int32_t LineFormatter::LayoutParagraph(DrawContext& dc, Paragraph& paragraph, Te
     if (clipped) lines.back().flags |= lineflag::kClipped;
     p.offset += count;
     while (p.offset < length && text[p.offset] == u' ') ++p.offset;
+    hyphenRun = hyphen ? hyphenRun + 1 : 0;
+    if (hyphenate_ && whole) {
+      if (hyphenRuns_.size() >= kRememberedLineStarts) hyphenRuns_.clear();
+      hyphenRuns_[p] = hyphenRun;
+    }
     y += measured.lineHeight;
     if (y >= available) break;
   }
@@ -384,6 +504,7 @@ void LineFormatter::LayoutText(DrawContext& dc, int32_t& width, int32_t& height,
   textWidth_ = width > 0 ? width : 1;
   justify_ = false;
   lineSpacing_ = 100;  // the popup box is set in its own lines, not the page's
+  freeText_ = true;  // its pieces are no paragraphs of the book: nothing to remember of their lines
   const int32_t maximum = height;
   int32_t used = 0;
   int32_t i = 0;
@@ -410,6 +531,7 @@ void LineFormatter::LayoutText(DrawContext& dc, int32_t& width, int32_t& height,
   textWidth_ = savedWidth;
   justify_ = savedJustify;
   lineSpacing_ = savedSpacing;
+  freeText_ = false;
 
   int32_t usedWidth = 0;
   int32_t smallestX = INT_MAX;

@@ -4,7 +4,9 @@
 // justification and picture slices (line_formatter.cpp); filling the page's columns forward
 // or backward and moving through the book (line_formatter_page.cpp).
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/paragraph.h"
@@ -16,6 +18,7 @@ namespace korvo {
 
 class Book;
 class DrawContext;
+class HyphenPatterns;
 
 // The lines of one column of the current page. Over the page, Line(Count()) is the line after
 // the column: the next column's first line or the page's end marker.
@@ -43,10 +46,20 @@ class LineFormatter {
 
   void SetGeometry(int32_t columnWidth, int32_t margin, int32_t columnHeight, int32_t columns, int32_t orientation);
   void SetJustify(bool on) { justify_ = on; }
-  void SetHyphenate(bool on) { hyphenate_ = on; }
   // Every text line's advance in per cent of its font's line height (100 = the font's own);
   // the font itself stays as it is. Picture slices keep the picture's rows.
   void SetLineSpacing(int32_t percent) { lineSpacing_ = percent < 1 ? 1 : percent; }
+  void SetHyphenate(bool on) {
+    hyphenate_ = on;
+    hyphenRuns_.clear();
+  }
+  // The language hyphenated in when the book names none and its letters do not tell, and
+  // whether Russian takes the patterns instead of the built-in rule for Cyrillic. The book's
+  // language is looked for again at the next layout (after the document was rebuilt, too).
+  void SetHyphenLanguage(const std::string& fallback, bool russianPatterns);
+  // The language the book is hyphenated in, and its patterns (null: the built-in rule only).
+  const std::string& HyphenationLanguage();
+  const HyphenPatterns* Patterns();
 
   // Lays the paragraph out from p.offset into `lines`, advancing p.offset: the height used,
   // 0, or -1 when not even the next line fits into `available`. A line taller than a whole
@@ -67,7 +80,10 @@ class LineFormatter {
   // Fills the page backward so that it ends at `position`; a non-null anchor is a position the
   // new page must begin before. False at the start of the part.
   bool LayoutEndingAt(DrawContext& dc, TextPosition position, const TextPosition& anchor);
-  void Relayout(DrawContext& dc) { LayoutFrom(dc, top_); }
+  void Relayout(DrawContext& dc) {
+    hyphenRuns_.clear();
+    LayoutFrom(dc, top_);
+  }
   bool NextPage(DrawContext& dc);
   bool ContinueFromEnd(DrawContext& dc) { return LayoutFrom(dc, end_); }
   bool AtStart() const { return top_.paragraph == 0 && top_.offset == 0; }
@@ -120,6 +136,12 @@ class LineFormatter {
   bool PlacesTallLine(int32_t used, int32_t available) const {
     return used == 0 && available >= columnHeight_;
   }
+  void ResolveHyphenation();
+  // How many lines in a row just before the line starting at p ended with an added hyphen.
+  int32_t HyphenRunAt(DrawContext& dc, Paragraph& paragraph, const TextPosition& p);
+  // Marks the breaks the patterns allow in the word the line [from, fit) ends in; returns
+  // where that word begins (breaks before it are not the patterns' to give).
+  int32_t MarkEndingWord(Paragraph& paragraph, int32_t from, int32_t fit, int32_t textSize) const;
   void BuildLine(DrawContext& dc, const Paragraph& paragraph, const TextPosition& p, int32_t count, bool hyphen,
                  int32_t width, int32_t indentX, const Measured& measured, LineArray& lines);
 
@@ -151,6 +173,17 @@ class LineFormatter {
   int32_t highlightLength_ = 0;
 
   std::vector<int32_t> cum_;  // cumulative widths of the line being built
+
+  std::string fallbackLanguage_ = "en";
+  bool russianPatterns_ = false;
+  bool hyphenResolved_ = false;
+  std::string hyphenLanguage_;
+  const HyphenPatterns* patterns_ = nullptr;
+  bool builtinCyrillic_ = true;
+  // Line starts met so far, with the number of hyphenated lines in a row just before each,
+  // so that a page beginning inside a paragraph keeps counting where the page before stopped.
+  std::map<TextPosition, int32_t> hyphenRuns_;
+  bool freeText_ = false;  // LayoutText at work
 };
 
 }  // namespace korvo

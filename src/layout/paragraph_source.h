@@ -2,6 +2,7 @@
 // What page layout reads of a book: paragraphs by part and index, their counts and lengths,
 // and pictures. A Book answers through BookParagraphs; tests hand in paragraphs of their own.
 #include <cstdint>
+#include <string>
 
 #include "document/book.h"
 #include "document/document.h"
@@ -21,6 +22,8 @@ class ParagraphSource {
   // Pictures always come from the book's main document, whatever part is being laid out.
   virtual bool GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,
                           int32_t orientation, PictureInfo* out) = 0;
+  // The language the book names for itself, or its code page implies; empty when neither.
+  virtual std::string Language() { return std::string(); }
 };
 
 class BookParagraphs final : public ParagraphSource {
@@ -38,6 +41,7 @@ class BookParagraphs final : public ParagraphSource {
                   int32_t orientation, PictureInfo* out) override {
     return book_->MainDocument()->GetPicture(name, background, maxWidth, maxHeight, orientation, out);
   }
+  std::string Language() override { return book_->MainDocument()->Language(); }
 
  private:
   Book* book_;

@@ -18,6 +18,8 @@ const ParameterDefault kParameterDefaults[] = {
     {param::kMargins, true, 3, nullptr},
     {param::kJustify, true, 1, nullptr},
     {param::kHyphenate, true, 0, nullptr},
+    {param::kHyphenLanguage, false, 0, u"en"},
+    {param::kRussianHyphenation, true, 0, nullptr},
     {param::kFontFace, false, 0, u"Tahoma"},
     {param::kFontSize, true, 12, nullptr},
     {param::kFontBold, true, 1, nullptr},

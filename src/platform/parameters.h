@@ -21,6 +21,10 @@ constexpr char16_t kOrientation[] = u"Orientation";
 constexpr char16_t kMargins[] = u"Margins";
 constexpr char16_t kJustify[] = u"Justify";
 constexpr char16_t kHyphenate[] = u"Hyphenate";
+// The language hyphenated in when a book does not tell its own (a tag: "en", "de", "pt-BR").
+constexpr char16_t kHyphenLanguage[] = u"HyphenLanguage";
+// Russian: 0 = the built-in rule for Cyrillic, 1 = the hyphenation patterns.
+constexpr char16_t kRussianHyphenation[] = u"RussianHyphenation";
 constexpr char16_t kFontFace[] = u"FontFace";
 constexpr char16_t kFontSize[] = u"FontSize";
 constexpr char16_t kFontBold[] = u"FontBold";

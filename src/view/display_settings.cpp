@@ -20,6 +20,18 @@ int32_t Orientation(int32_t stored) {
   return stored == 900 || stored == 1800 || stored == 2700 ? stored : 0;
 }
 
+// A stored language that is no tag (letters, digits, '-' and '_', at most 16) reads as "en".
+std::string LanguageTag(const std::u16string& stored) {
+  std::string tag;
+  for (char16_t c : stored) {
+    const bool fits = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                      c == u'-' || c == u'_';
+    if (!fits || tag.size() >= 16) return "en";
+    tag += static_cast<char>(c);
+  }
+  return tag.empty() ? "en" : tag;
+}
+
 }  // namespace
 
 DisplaySettings DisplaySettings::Load() {
@@ -29,6 +41,8 @@ DisplaySettings DisplaySettings::Load() {
   s.justify = Number(param::kJustify) != 0;
   s.hyphenate = Number(param::kHyphenate) != 0;
   s.lineSpacing = ClampLineSpacing(Number(param::kLineSpacing));
+  s.hyphenLanguage = LanguageTag(Settings::GetString(param::kSection, param::kHyphenLanguage, u"en"));
+  s.russianPatterns = Number(param::kRussianHyphenation) != 0;
   s.fontBold = Number(param::kFontBold) != 0;
   // A damaged store must not ask for fonts no screen could show.
   s.fontSize = std::clamp(Number(param::kFontSize), 1, kLargestFontSize);

@@ -18,6 +18,8 @@ struct DisplaySettings {
   bool justify = true;
   bool hyphenate = false;
   int32_t lineSpacing = 100;  // per cent of the font's line height, 80 … 250
+  std::string hyphenLanguage = "en";  // for books that do not tell their language
+  bool russianPatterns = false;       // Russian by the patterns, not the built-in rule
   int32_t orientation = 0;  // 0, 900, 1800 or 2700
   int32_t columns = 1;      // 1 … 4
   bool rotateButtons = true;     // the arrows follow the screen rotation

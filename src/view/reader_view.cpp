@@ -80,6 +80,7 @@ void ReaderView::ApplySettings(const DisplaySettings& settings, const ColorTable
     formatter_->SetJustify(settings_.justify);
     formatter_->SetHyphenate(settings_.hyphenate);
     formatter_->SetLineSpacing(settings_.lineSpacing);
+    formatter_->SetHyphenLanguage(settings_.hyphenLanguage, settings_.russianPatterns);
   }
   if (clientRect_.IsEmpty()) return;  // not shown yet: FirstShow lays the page out
   Relayout();
@@ -152,6 +153,7 @@ void ReaderView::SetBook(std::unique_ptr<Book> book) {
   formatter_->SetJustify(settings_.justify);
   formatter_->SetHyphenate(settings_.hyphenate);
   formatter_->SetLineSpacing(settings_.lineSpacing);
+  formatter_->SetHyphenLanguage(settings_.hyphenLanguage, settings_.russianPatterns);
   formatter_->SetTop(book_->Record() ? book_->Record()->Position() : TextPosition());
   findPosition_ = formatter_->DocumentEnd();
   history_.Clear();
@@ -172,6 +174,8 @@ void ReaderView::DocumentRebuilt() {
   status_.Reset();
   lastListIndex_ = -1;
   formatter_->SetTop(TextPosition());
+  // Read in another code page, the book may be in another language.
+  formatter_->SetHyphenLanguage(settings_.hyphenLanguage, settings_.russianPatterns);
   Relayout();
   host_->Invalidate(nullptr);
   UpdateStatusTimer();

@@ -88,8 +88,11 @@ class FakeSource : public ParagraphSource {
     return true;
   }
 
+  std::string Language() override { return language; }
+
   std::vector<Paragraph> paragraphs;
   int fetches = 0;
+  std::string language;  // what the book says it is written in
 
  private:
   struct Size2 {

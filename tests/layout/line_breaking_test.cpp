@@ -63,6 +63,7 @@ TEST_F(LineBreaking, BreakRules) {
       {"Cyrillic hyphenation", u"программирование", u"программиро-", 0, true, {}, {u"программиро-", u"вание"}},
       {"Cyrillic, one point less", u"программирование", u"программиро-", -1, true, {}, {u"программи-", u"рование"}},
   };
+  source_.language = "zxx";  // no patterns: the document's marks and the built-in rule only
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);
     Paragraph& p = source_.Add(c.text);

@@ -134,6 +134,107 @@ TEST_F(PageFilling, PagingBackwardRetracesTheForwardPagesAtAnyLineSpacing) {
   }
 }
 
+// A FictionBook in the given language: paragraphs of its long words in a fixed shuffled order.
+std::string FictionBookIn(const std::string& language, const std::vector<std::string>& words) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                    "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\"><description><title-info>"
+                    "<book-title>Test</book-title><lang>" + language + "</lang></title-info></description>"
+                    "<body><section>";
+  uint32_t seed = 7;
+  for (int k = 0; k < 40; ++k) {
+    xml += "<p>";
+    for (int w = 0; w < 5 + k % 30; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      xml += (w ? " " : "") + words[(seed >> 16) % words.size()];
+    }
+    xml += ".</p>";
+  }
+  return xml + "</section></body></FictionBook>\n";
+}
+
+TEST_F(PageFilling, HyphenatedPagesRetraceInFourLanguages) {
+  testing::TempRegistry registry;
+  testing::TempDir dir;
+  struct Language {
+    std::string tag;
+    std::vector<std::string> words;
+  };
+  const Language languages[] = {
+      {"en", {"characterisation", "incomprehensibility", "hyphenation", "a", "of", "international", "reading"}},
+      {"de", {"Silbentrennung", "Donaudampfschiff", "Rechtschreibung", "und", "Verantwortung", "Entwicklung"}},
+      {"fr", {"dictionnaire", "hyphénation", "et", "responsabilité", "extraordinaire", "typographie"}},
+      {"ru", {"программирование", "библиотека", "и", "достопримечательность", "всегда", "переосмысление"}},
+  };
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.tag);
+    std::unique_ptr<Book> book = OpenBook(dir.WriteFile16(language.tag + ".fb2", FictionBookIn(language.tag, language.words)));
+    ASSERT_TRUE(book);
+    for (int32_t columns : {1, 2}) {
+      LineFormatter f(book.get());
+      f.SetGeometry(260 / columns, 3, 230, columns, 0);
+      f.SetJustify(true);
+      f.SetHyphenate(true);
+      f.SetHyphenLanguage("en", true);  // Russian by its patterns too
+      EXPECT_EQ(f.HyphenationLanguage(), language.tag) << "from title-info/lang";
+      ASSERT_NE(f.Patterns(), nullptr);
+      const std::vector<TextPosition> forward = PageForwardTops(f);
+      ASSERT_GT(forward.size(), 5u);
+      EXPECT_EQ(PageBackwardTops(f), forward);
+      // The pages did break words.
+      int hyphens = 0;
+      ASSERT_TRUE(f.LayoutFrom(dc_, TextPosition()));
+      do {
+        for (const LayoutLine& line : f.Lines()) {
+          hyphens += line.text.Count() > static_cast<uint32_t>(line.length) && line.text[line.length] == u'-';
+        }
+      } while (f.NextPage(dc_) && hyphens < 1000);
+      EXPECT_GT(hyphens, 10);
+    }
+  }
+}
+
+// Russian (without Ё) in windows-1251 bytes, the rest as it is.
+std::string Cp1251(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c >= 0x0410 && c <= 0x044F ? static_cast<char>(c - 0x0410 + 0xC0) : static_cast<char>(c);
+  return out;
+}
+
+TEST_F(PageFilling, TheBookTellsItsLanguageElseItsCodePageOrScriptElseTheDefault) {
+  testing::TempRegistry registry;
+  testing::TempDir dir;
+  const std::string russian = ToUtf8(kRussianProse);
+  std::string utf16 = "\xFF\xFE";
+  std::string declared = FictionBookIn("it", {"parola"});
+  declared.replace(declared.find("utf-8"), 5, "utf-16");
+  for (char16_t c : FromUtf8(declared)) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* fallback;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"lang.fb2", FictionBookIn("pt-BR", {"palavra"}), "fr", "pt-BR"},
+      {"utf16.fb2", utf16, "fr", "it"},
+      {"spaced.fb2", FictionBookIn(" nl\n", {"woord"}), "fr", "nl"},
+      {"junk.fb2", FictionBookIn("d<e>", {"Wort"}), "fr", "fr"},  // no tag: the default for Latin letters
+      // The code page says Russian, though the default would do for Cyrillic letters.
+      {"cp1251.txt", Cp1251(kRussianProse + kRussianProse), "uk", "ru"},
+      {"utf8-russian.txt", "\xEF\xBB\xBF" + russian, "uk", "uk"},
+      {"utf8-russian-fr.txt", "\xEF\xBB\xBF" + russian, "fr", "ru"},
+      {"english.txt", "\xEF\xBB\xBF" "Far over the misty mountains cold.", "fr", "fr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::unique_ptr<Book> book = OpenBook(dir.WriteFile16(c.file, c.bytes));
+    ASSERT_TRUE(book);
+    LineFormatter f(book.get());
+    f.SetHyphenLanguage(c.fallback, false);
+    EXPECT_EQ(f.HyphenationLanguage(), c.language);
+  }
+}
+
 TEST_F(PageFilling, PagingBackFromTheSecondPageGivesTheFirstPageLaidOutForward) {
   for (int i = 0; i < 12; ++i) {
     source_.Add(u"Line of text number " + std::u16string(static_cast<size_t>(i % 4 + 1), u'x'));
