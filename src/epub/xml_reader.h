@@ -17,8 +17,8 @@ class XmlHandler {
   // `attributes` holds name, value pairs ended by a null name; names without their prefix,
   // namespace declarations left out. Text is UTF-8 and may come in several pieces.
   virtual void Start(const char* name, const char** attributes) = 0;
-  virtual void End(const char* name) {}
-  virtual void Text(const char* text, size_t length) {}
+  virtual void End(const char* /*name*/) {}
+  virtual void Text(const char* /*text*/, size_t /*length*/) {}
 };
 
 struct XmlOutcome {

@@ -525,22 +525,22 @@ void XMLCALL FictionBookParser::OnCdataStart(void* data) {
 void XMLCALL FictionBookParser::OnCdataEnd(void* data) {
   KORVO_GUARDED(self->FlushGap(); self->runFlags_ &= ~run::kCdata)
 }
-void XMLCALL FictionBookParser::OnComment(void* data, const XML_Char* text) { KORVO_GUARDED(self->FlushGap()) }
-void XMLCALL FictionBookParser::OnInstruction(void* data, const XML_Char* target, const XML_Char* text) {
+void XMLCALL FictionBookParser::OnComment(void* data, const XML_Char* /*text*/) { KORVO_GUARDED(self->FlushGap()) }
+void XMLCALL FictionBookParser::OnInstruction(void* data, const XML_Char* /*target*/, const XML_Char* /*text*/) {
   KORVO_GUARDED(self->FlushGap())
 }
-void XMLCALL FictionBookParser::OnDeclaration(void* data, const XML_Char* version, const XML_Char* encoding,
-                                              int standalone) {
+void XMLCALL FictionBookParser::OnDeclaration(void* data, const XML_Char* /*version*/, const XML_Char* encoding,
+                                              int /*standalone*/) {
   KORVO_GUARDED(if (encoding) self->declaredEncoding_ = encoding; self->declared_ = encoding != nullptr)
 }
-void XMLCALL FictionBookParser::OnDoctype(void* data, const XML_Char* name, const XML_Char* system,
-                                          const XML_Char* publicId, int internalSubset) {
+void XMLCALL FictionBookParser::OnDoctype(void* data, const XML_Char* /*name*/, const XML_Char* /*system*/,
+                                          const XML_Char* /*publicId*/, int internalSubset) {
   // Attributes it gives defaults to would not be there again where the repair takes over.
   KORVO_GUARDED(if (internalSubset) self->internalSubset_ = true)
 }
-void XMLCALL FictionBookParser::OnEntity(void* data, const XML_Char* name, int parameter, const XML_Char* value,
-                                         int length, const XML_Char* base, const XML_Char* system,
-                                         const XML_Char* publicId, const XML_Char* notation) {
+void XMLCALL FictionBookParser::OnEntity(void* data, const XML_Char* /*name*/, int parameter, const XML_Char* value,
+                                         int /*length*/, const XML_Char* /*base*/, const XML_Char* /*system*/,
+                                         const XML_Char* /*publicId*/, const XML_Char* /*notation*/) {
   // The text of such an entity exists only inside expat.
   KORVO_GUARDED(if (!parameter && value) self->entitiesDeclared_ = true)
 }
