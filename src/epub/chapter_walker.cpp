@@ -433,7 +433,9 @@ void ChapterWalker::BeginLink() {
 
 void ChapterWalker::Write(std::u16string_view text, const TextStyle& style) {
   if (text.empty()) return;
+  const bool owed = owedSpace_;  // white space at the end of this piece
   OpenParagraph();
+  owedSpace_ = owed;
   for (; owedBreaks_ > 0; --owedBreaks_) out_->LineBreak();
   out_->Text(text, style);
   hasText_ = true;
@@ -483,9 +485,11 @@ void ChapterWalker::WriteText(const std::u16string& text) {
       continue;
     }
     if (owedSpace_) {
-      if (paragraph_ && hasText_ && !lastSpace_ && owedBreaks_ == 0) {
+      if (!piece.empty()) {
+        piece += u' ';
+      } else if (paragraph_ && hasText_ && !lastSpace_ && owedBreaks_ == 0) {
         // A space between texts of two looks takes the look of the text before it.
-        if (piece.empty() && style != lastStyle_) {
+        if (style != lastStyle_) {
           out_->Text(u" ", lastStyle_);
           lastSpace_ = true;
         } else {
