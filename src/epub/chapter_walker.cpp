@@ -90,7 +90,6 @@ void ChapterWalker::Restart() {
   linkOpen_ = linkBegun_ = false;
   linkTarget_.clear();
   noteName_.clear();
-  noteAside_ = false;
   main_.Anchor(path_);
 }
 
@@ -268,8 +267,11 @@ bool ChapterWalker::StartElement(const std::string& name, const char** attribute
   }
 
   if (id && !noteBody) out_->Anchor(path_ + u"#" + FromUtf8(id));
+  if (name == "a" && !id) {
+    if (const char* anchor = Attribute(attributes, "name")) out_->Anchor(path_ + u"#" + FromUtf8(anchor));
+  }
   if (noteBody) {
-    StartNote(id, name == "aside");
+    StartNote(id, name == "aside" || style.display == css::Display::kNone);
     open.note = true;
   }
 
@@ -431,11 +433,10 @@ void ChapterWalker::BeginLink() {
   linkBegun_ = true;
 }
 
-void ChapterWalker::Write(std::u16string_view text, const TextStyle& style) {
+void ChapterWalker::Write(std::u16string_view text, const TextStyle& style, bool spaceAfter) {
   if (text.empty()) return;
-  const bool owed = owedSpace_;  // white space at the end of this piece
   OpenParagraph();
-  owedSpace_ = owed;
+  owedSpace_ = spaceAfter;
   for (; owedBreaks_ > 0; --owedBreaks_) out_->LineBreak();
   out_->Text(text, style);
   hasText_ = true;
@@ -474,7 +475,7 @@ void ChapterWalker::WriteText(const std::u16string& text) {
   for (char16_t c : text) {
     if (IsSpace(c)) {
       if (c == u'\n' && whiteSpace == css::WhiteSpace::kPreLine) {
-        Write(piece, style);
+        Write(piece, style, false);
         piece.clear();
         if (paragraph_) ++owedBreaks_;
         owedSpace_ = false;
@@ -500,16 +501,15 @@ void ChapterWalker::WriteText(const std::u16string& text) {
     }
     piece += c;
   }
-  Write(piece, style);
+  Write(piece, style, owedSpace_);
 }
 
-void ChapterWalker::StartNote(const std::string& id, bool aside) {
+void ChapterWalker::StartNote(const std::string& id, bool apart) {
   CloseParagraph();
   noteName_ = path_ + u"#" + FromUtf8(id);
-  noteAside_ = aside;
   note_.Clear();
-  if (!aside) main_.Anchor(noteName_);
-  out_ = aside ? static_cast<StyledTextSink*>(&note_) : both_.get();
+  if (!apart) main_.Anchor(noteName_);
+  out_ = apart ? static_cast<StyledTextSink*>(&note_) : both_.get();
 }
 
 void ChapterWalker::EndNote() {

@@ -75,10 +75,12 @@ class ChapterWalker : public XmlHandler {
 
   void OpenParagraph();
   void CloseParagraph();
-  void Write(std::u16string_view text, const TextStyle& style);
+  // `spaceAfter`: white space followed the text, owed to whatever comes next.
+  void Write(std::u16string_view text, const TextStyle& style, bool spaceAfter = false);
   void WriteText(const std::u16string& text);
   void BeginLink();
-  void StartNote(const std::string& id, bool aside);
+  // `apart`: the note is not shown in the text it stands in (an aside, or hidden).
+  void StartNote(const std::string& id, bool apart);
   void EndNote();
   std::u16string Target(const std::string& href, bool* external) const;
 
@@ -126,7 +128,6 @@ class ChapterWalker : public XmlHandler {
   LinkKind linkKind_ = LinkKind::kInternal;
 
   std::u16string noteName_;
-  bool noteAside_ = false;
 };
 
 }  // namespace korvo

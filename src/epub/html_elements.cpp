@@ -110,7 +110,13 @@ std::u16string ListMarker(css::ListStyle style, int32_t number) {
     case css::ListStyle::kUpperAlpha: return Alphabetic(number, u'A', 26) + u".";
     case css::ListStyle::kLowerRoman: return Roman(number, false) + u".";
     case css::ListStyle::kUpperRoman: return Roman(number, true) + u".";
-    case css::ListStyle::kLowerGreek: return Alphabetic(number, u'\u03B1', 24) + u".";
+    case css::ListStyle::kLowerGreek: {
+      // α ... ω, passing over the final sigma.
+      std::u16string letters = Alphabetic(number, u'\u03B1', 24);
+      if (number >= 1)
+        for (char16_t& c : letters) c = static_cast<char16_t>(c >= u'\u03C2' ? c + 1 : c);
+      return letters + u".";
+    }
   }
   return {};
 }

@@ -177,11 +177,16 @@ TEST(ChapterReaderTest, ElementsBecomeParagraphsAndRuns) {
        "<ol style='list-style-type: upper-roman'><li>x</li><li>y</li></ol>"
        "<ol style='list-style-type: lower-alpha'><li>z</li></ol><ul style='list-style-type: none'><li>n</li></ul>",
        "[li,L10]I. x\n[li,L10]II. y\n[li,L10]a. z\n[L10]n\n"},
+      {"greek letters pass over the final sigma",
+       "<ol style='list-style-type: lower-greek'><li value='17'>r</li><li>s</li><li value='24'>w</li></ol>",
+       "[li,L10]ρ. r\n[li,L10]σ. s\n[li,L10]ω. w\n"},
       {"tables as cell paragraphs",
        "<table><tr><th>H</th><th>I</th></tr><tr><td>1</td><td><p>2</p><p>3</p></td></tr></table>",
        "[c,cell,th,row]<b>H</>\n[c,cell,th]<b>I</>\n[cell,row]1\n[cell]2\n[cell]3\n"},
       {"ruby gives its reading in brackets",
        "<p><ruby>漢<rp>(</rp><rt>kan</rt><rp>)</rp>字<rt>ji</rt></ruby>です</p>", "[]漢(kan)字(ji)です\n"},
+      {"white space between blocks owes nothing to the next",
+       "<p>a</p>\n <p><ruby><rt>r</rt></ruby>b</p>", "[]a\n[](r)b\n"},
       {"pictures alone and in the text",
        "<p><img src='../img/a.png' alt='A  cat'/></p><p>x <img src='b.gif'/> y</p><p><img src='http://e.org/x.png' alt='gone'/></p>",
        "<img:img/a.png|A cat>\n[]x <img:t/b.gif|> y\n[]gone\n"},
@@ -200,8 +205,8 @@ TEST(ChapterReaderTest, ElementsBecomeParagraphsAndRuns) {
        "[]{=t/c.xhtml#n in} {=t/d.xhtml#x across} {=e.xhtml up} {@http://e.org/ out} none\n"},
       {"a link across blocks is begun again in each", "<a href='#x'><p>a</p><p>b</p></a>",
        "[]{=t/c.xhtml#x a}\n[]{=t/c.xhtml#x b}\n"},
-      {"ids are anchors", "<div id='d'><p id='p1'>a<span id='s1'>b</span></p></div>",
-       "@t/c.xhtml#d;@t/c.xhtml#p1;[]a@t/c.xhtml#s1;b\n"},
+      {"ids are anchors", "<div id='d'><p id='p1'>a<span id='s1'>b</span><a name='old'/>c</p></div>",
+       "@t/c.xhtml#d;@t/c.xhtml#p1;[]a@t/c.xhtml#s1;b@t/c.xhtml#old;c\n"},
       {"a note in an aside is kept out of the text",
        "<p>Text<a epub:type='noteref' href='#fn1'>1</a>.</p>"
        "<aside epub:type='footnote' id='fn1'><p>The <i>note</i>.</p></aside><p>After</p>",
@@ -218,9 +223,10 @@ TEST(ChapterReaderTest, ElementsBecomeParagraphsAndRuns) {
        "<note t/c.xhtml#n2>[]Note <b>two</>\n</note>\n[]no id, no note\n"},
       {"other note markings",
        "<aside epub:type='rearnote' id='a'>A</aside><aside epub:type='endnote' id='b'>B</aside>"
-       "<aside role='doc-footnote' id='c' style='display:none'>C</aside><aside id='d'>D</aside>",
+       "<aside role='doc-footnote' id='c' style='display:none'>C</aside><aside id='d'>D</aside>"
+       "<div class='footnote' id='e' style='display:none'>E</div>",
        "<note t/c.xhtml#a>[]A\n</note>\n<note t/c.xhtml#b>[]B\n</note>\n<note t/c.xhtml#c>[]C\n</note>\n"
-       "@t/c.xhtml#d;[]D\n"},
+       "@t/c.xhtml#d;[]D\n<note t/c.xhtml#e>[]E\n</note>\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
