@@ -28,6 +28,12 @@ std::string LowerName(const char* name) {
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return std::min(std::max(v, low), high); }
 
+// The number a list's "start" or an item's "value" says, kept where counting on from it is safe.
+int32_t ListNumber(const char* text) {
+  const long n = std::strtol(text, nullptr, 10);
+  return static_cast<int32_t>(std::min(std::max(n, -1000000000L), 1000000000L));
+}
+
 const char* Attribute(const char** attributes, const char* name) {
   const char* value = XmlAttribute(attributes, name);
   return value && *value ? value : nullptr;
@@ -39,7 +45,9 @@ const char* Attribute(const char** attributes, const char* name) {
 class ChapterWalker::Both : public StyledTextSink {
  public:
   Both(StyledTextSink& a, StyledTextSink& b) : a_(a), b_(b) {}
-  void BeginPart(PartKind kind, std::u16string_view name) override { a_.BeginPart(kind, name), b_.BeginPart(kind, name); }
+  void BeginPart(PartKind kind, std::u16string_view name) override {
+    a_.BeginPart(kind, name), b_.BeginPart(kind, name);
+  }
   void EndPart() override { a_.EndPart(), b_.EndPart(); }
   void BeginParagraph(const ParagraphStyle& s) override { a_.BeginParagraph(s), b_.BeginParagraph(s); }
   void EndParagraph() override { a_.EndParagraph(), b_.EndParagraph(); }
@@ -256,11 +264,12 @@ bool ChapterWalker::StartElement(const std::string& name, const char** attribute
 
   if (name == "ol") {
     const char* start = Attribute(attributes, "start");
-    open.counter = start ? static_cast<int32_t>(std::strtol(start, nullptr, 10)) - 1 : 0;
+    open.counter = start ? ListNumber(start) - 1 : 0;
   }
   if (style.display == css::Display::kListItem && open_.size() > 1) {
     Open& list = open_[open_.size() - 2];
-    if (const char* value = Attribute(attributes, "value")) list.counter = static_cast<int32_t>(std::strtol(value, nullptr, 10)) - 1;
+    if (const char* value = Attribute(attributes, "value"))
+      list.counter = ListNumber(value) - 1;
     if (list.counter < INT32_MAX) ++list.counter;
     marker_ = ListMarker(style.listStyle, list.counter);
     open.listItem = true;

@@ -177,6 +177,9 @@ TEST(ChapterReaderTest, ElementsBecomeParagraphsAndRuns) {
        "<ol style='list-style-type: upper-roman'><li>x</li><li>y</li></ol>"
        "<ol style='list-style-type: lower-alpha'><li>z</li></ol><ul style='list-style-type: none'><li>n</li></ul>",
        "[li,L10]I. x\n[li,L10]II. y\n[li,L10]a. z\n[L10]n\n"},
+      {"numbers past what a list counts to",
+       "<ol start='-2147483648'><li>a</li></ol><ol><li value='99999999999'>b</li><li>c</li></ol>",
+       "[li,L10]-1000000000. a\n[li,L10]1000000000. b\n[li,L10]1000000001. c\n"},
       {"greek letters pass over the final sigma",
        "<ol style='list-style-type: lower-greek'><li value='17'>r</li><li>s</li><li value='24'>w</li></ol>",
        "[li,L10]ρ. r\n[li,L10]σ. s\n[li,L10]ω. w\n"},
