@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "epub/archive_chapter_resources.h"
+#include "epub/epub_fixture.h"
 #include "platform/utf.h"
 #include "styled_text/styled_text_sink.h"
 
@@ -368,6 +370,33 @@ TEST(ChapterReaderTest, HostileChaptersGiveWhatCanBeReadInTime) {
     EXPECT_FALSE(read.misordered);
     EXPECT_EQ(read.text.compare(0, std::strlen(c.begins), c.begins), 0) << read.text.substr(0, 200);
   }
+}
+
+class ChapterArchiveTest : public testing::EpubTest {};
+
+TEST_F(ChapterArchiveTest, SheetsAndPicturesAreFoundAsTheArchiveNamesThem) {
+  testing::EpubBuilder book;
+  book.items.push_back(testing::EpubFixtureItem(
+      "one", "Text/one.xhtml", "application/xhtml+xml",
+      Chapter("<p class='k'>k<img src='../Images/Cover%20Art.PNG' alt='c'/></p>"
+              "<p><a href='Two.xhtml#t'>two</a></p>",
+              "<link rel='stylesheet' href='../styles/book.css'/>")));
+  book.items.push_back(testing::EpubFixtureItem("two", "Text/two.xhtml", "application/xhtml+xml", Chapter("")));
+  book.items.push_back(testing::EpubFixtureItem("css", "Styles/Book.css", "text/css", ".k { font-weight: bold }"));
+  book.items.push_back(testing::EpubFixtureItem("pic", "Images/Cover Art.png", "image/png", "png"));
+  book.spine = {{"one"}, {"two"}};
+  std::unique_ptr<ZipArchive> zip = OpenArchive(book.Build());
+  EpubArchive archive(*zip);
+  std::string bytes;
+  bool cut = false;
+  ASSERT_TRUE(archive.Read(u"OEBPS/Text/one.xhtml", 1 << 20, &bytes, &cut));
+  ArchiveChapterResources resources(archive);
+  ChapterReader reader(resources, true);
+  RenderingSink sink;
+  reader.Read(u"OEBPS/Text/one.xhtml", bytes, sink);
+  // The chapter's own path is an anchor at its start, for links to the chapter as a whole.
+  EXPECT_EQ(sink.out,
+            "@OEBPS/Text/one.xhtml;[]<b>k</><img:OEBPS/Images/Cover Art.png|c>\n[]{=OEBPS/Text/two.xhtml#t two}\n");
 }
 
 }  // namespace
