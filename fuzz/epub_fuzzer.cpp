@@ -1,5 +1,6 @@
 // EPUB books: recognition by the first bytes and by the archive, then the container, the
-// package document, the contents (navigation document or NCX) and the encryption list.
+// package document, the contents (navigation document or NCX) and the encryption list, and
+// the chapters of the spine with their style sheets, told to a sink that checks their order.
 //
 // An input is either a ZIP archive ("PK\3\4" first) or the members of one written out as text,
 // each after a line "@@ PATH": those are stored in an archive made for the run, so that the
@@ -10,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "epub/archive_chapter_resources.h"
+#include "epub/chapter_reader.h"
 #include "epub/epub_archive.h"
 #include "epub/epub_loader.h"
 #include "epub/epub_package.h"
 #include "fuzz_target.h"
 #include "memory_file.h"
 #include "sources/zip_archive.h"
+#include "styled_text/styled_text_sink.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -71,6 +75,71 @@ void Check(const EpubPackage& p) {
   KORVO_CHECK(kTarget, p.protection.protectedBook == (p.protection.encryptedDocuments > 0));
 }
 
+// What a chapter tells the store must come in the order the store takes it.
+class CheckingSink : public StyledTextSink {
+ public:
+  void BeginPart(PartKind, std::u16string_view) override { KORVO_CHECK(kTarget, false); }
+  void EndPart() override { KORVO_CHECK(kTarget, false); }
+  void BeginParagraph(const ParagraphStyle& style) override {
+    KORVO_CHECK(kTarget, !paragraph_);
+    KORVO_CHECK(kTarget, style.leftIndent >= 0 && style.leftIndent <= 500);
+    KORVO_CHECK(kTarget, style.rightIndent >= 0 && style.rightIndent <= 500);
+    KORVO_CHECK(kTarget, style.titleLevel >= 0 && style.titleLevel <= 6);
+    paragraph_ = true;
+  }
+  void EndParagraph() override {
+    KORVO_CHECK(kTarget, paragraph_ && !link_);
+    paragraph_ = false;
+  }
+  void Text(std::u16string_view text, const TextStyle&) override { KORVO_CHECK(kTarget, paragraph_ && !text.empty()); }
+  void LineBreak() override { KORVO_CHECK(kTarget, paragraph_); }
+  void BeginLink(std::u16string_view target, LinkKind) override {
+    KORVO_CHECK(kTarget, paragraph_ && !link_ && !target.empty());
+    link_ = true;
+  }
+  void EndLink() override {
+    KORVO_CHECK(kTarget, paragraph_ && link_);
+    link_ = false;
+  }
+  void Anchor(std::u16string_view name) override { KORVO_CHECK(kTarget, !name.empty()); }
+  void BeginNote(std::u16string_view name) override {
+    KORVO_CHECK(kTarget, !paragraph_ && !note_ && !name.empty());
+    note_ = true;
+  }
+  void EndNote() override {
+    KORVO_CHECK(kTarget, !paragraph_ && note_);
+    note_ = false;
+  }
+  void Picture(std::u16string_view name, std::u16string_view) override { KORVO_CHECK(kTarget, !name.empty()); }
+  void ContentsEntry(std::u16string_view, int32_t, std::u16string_view) override { KORVO_CHECK(kTarget, false); }
+  bool Closed() const { return !paragraph_ && !link_ && !note_; }
+
+ private:
+  bool paragraph_ = false;
+  bool link_ = false;
+  bool note_ = false;
+};
+
+// Enough chapters, and enough of each, to reach everything the reader does.
+constexpr size_t kChapters = 8;
+constexpr uint32_t kLargestChapter = 1u << 20;
+
+void ReadChapters(EpubArchive& archive, const EpubPackage& package) {
+  ArchiveChapterResources resources(archive);
+  for (bool bookStyles : {true, false}) {
+    ChapterReader reader(resources, bookStyles);
+    for (size_t i = 0; i < package.spine.size() && i < kChapters; ++i) {
+      const EpubManifestItem& item = package.manifest[static_cast<size_t>(package.spine[i].item)];
+      std::string bytes;
+      bool cut = false;
+      if (!archive.Read(item.path, kLargestChapter, &bytes, &cut)) continue;
+      CheckingSink sink;
+      reader.Read(item.path, bytes, sink);
+      KORVO_CHECK(kTarget, sink.Closed());
+    }
+  }
+}
+
 }  // namespace
 
 KORVO_FUZZ_TARGET(epub) {
@@ -88,4 +157,5 @@ KORVO_FUZZ_TARGET(epub) {
   const bool loaded = LoadEpubPackage(archive, &package, &messages);
   KORVO_CHECK(kTarget, loaded || package.manifest.empty());
   Check(package);
+  if (!package.protection.protectedBook) ReadChapters(archive, package);
 }

@@ -383,6 +383,41 @@ void EpubSeeds() {
     b.package = opf;
     Seed("epub", "damaged.txt", EpubSections(b));
   }
+  {
+    // Chapters with what books put in them: sheets, notes of each marking, lists, tables,
+    // pictures, ruby, preformatted text; one not well-formed, one with HTML entities.
+    EpubBuilder b;
+    b.items.push_back(EpubFixtureItem(
+        "css", "Styles/book.css", "text/css",
+        "@import 'base.css';\np { text-indent: 1.5em; margin: 0 } .c, h1 { text-align: center; page-break-before: always }\n"
+        "div.poem > p { margin-left: 10%; font-style: italic } #x .sub span { font-variant: small-caps }\n"
+        "sup.ref { vertical-align: super; font-size: 0.75em } .gone { display: none } ol { list-style-type: lower-roman }"));
+    b.items.push_back(EpubFixtureItem("base", "Styles/base.css", "text/css", "body { font-size: 110% } pre { hyphens: none }"));
+    const std::string head = "<link rel=\"stylesheet\" type=\"text/css\" href=\"../Styles/book.css\"/>"
+                             "<style>.s { font-weight: bold }</style>";
+    const std::string xhtml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                              "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>T</title>" + head + "</head><body>";
+    b.items.push_back(EpubFixtureItem(
+        "rich", "Text/rich.xhtml", "application/xhtml+xml",
+        xhtml + "<h1 id=\"x\">Title <span class=\"sub\"><span>sub</span></span></h1>"
+        "<p class=\"c\" style=\"font-size: 1.2em\">One <em>two</em> <strong>three</strong><a epub:type=\"noteref\" "
+        "href=\"#fn1\">1</a> <a href=\"other.xhtml#y\">across</a> <a href=\"http://example.com/\">out</a></p>"
+        "<aside epub:type=\"footnote\" id=\"fn1\"><p>The note.</p></aside>"
+        "<div class=\"poem\"><p>Line one<br/>line two</p></div><blockquote><p>Quoted</p></blockquote>"
+        "<ul><li>a<ol start=\"4\"><li value=\"9\">b</li></ol></li></ul><dl><dt>T</dt><dd>D</dd></dl>"
+        "<table><tr><th>H</th></tr><tr><td><p>c</p></td></tr></table><pre>\n  kept  \n</pre><hr/>"
+        "<p><ruby>漢<rp>(</rp><rt>kan</rt><rp>)</rp></ruby> H<sub>2</sub>O x<sup class=\"ref\">2</sup><code>c</code>"
+        "<img src=\"../Images/a.png\" alt=\"A\"/></p><div><svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Cover</title><image xlink:href=\"../Images/a.png\"/></svg></div>"
+        "<p class=\"gone\">hidden</p><section role=\"doc-endnotes\"><ol><li id=\"en1\" role=\"doc-endnote\"><p>End "
+        "<a href=\"#x\" role=\"doc-backlink\">↩</a></p></li></ol></section></body></html>"));
+    b.items.push_back(EpubFixtureItem("other", "Text/other.xhtml", "application/xhtml+xml",
+                                      "<!DOCTYPE html>\n<html><body><p id=y>Tom & Jerry&nbsp;&mdash;<br>again<p>open"
+                                      "<div class=note id=n>note</body>"));
+    b.items.push_back(EpubFixtureItem("a", "Images/a.png", "image/png", SmallPng()));
+    b.spine = {{"rich"}, {"other"}};
+    Seed("epub", "chapters.txt", EpubSections(b));
+  }
 }
 
 void CssSeeds() {
