@@ -21,7 +21,7 @@ struct AlignChoice {
   const char* name;
   int8_t value;
 };
-constexpr AlignChoice kAlignments[] = {{"Default", 0}, {"Right", 1}, {"Center", 2}, {"Justified", 4}};
+constexpr AlignChoice kAlignments[] = {{"Default", 0}, {"Right", 1}, {"Center", 2}, {"Justified", 4}, {"Left", 3}};
 
 QComboBox* Choices(QWidget* parent, int id, QStringList items) {
   auto* list = WithId(new QComboBox(parent), id);

@@ -1,6 +1,7 @@
 // The program's own element table. Fields: name (an underscore stands for a space), size
 // step, bold, italic, underline, colour, alignment, left, right and first-line indents,
-// flag letters, element names. "*" inherits; "+" is on and "-" off. The handheld table comes
+// flag letters, element names. "*" inherits; "+" is on and "-" off. Alignments: "C" centre,
+// "J" justified, "R" right, "L" flush left and never justified with wrapped lines hanging. The handheld table comes
 // first and is the default; the desktop one keeps its rows in the same order, so a style is
 // the same record under either.
 #include "fiction_book/element_style.h"
@@ -44,7 +45,7 @@ const char16_t kDesktopTable[] = u"\uFEFF" uR"(Title          +5 + * * * C *  * 
 Body           *  * * * * * *  *  * co    body
 Section        *  * * * * * *  *  * aed   section
 Paragraph      *  * * * * * *  *  3 pdf   p,td,th
-Verse          *  * * * * * *  *  0 pdf   v
+Verse          *  * * * * L *  *  0 pdf   v
 Epigraph       *  * + * 0 R -8 *  * fd    epigraph
 Cite           *  * * * * * -5 -5 * fd    cite
 Emphasis       *  * + * * * *  *  * f     emphasis,e

@@ -27,6 +27,8 @@ int8_t Alignment(char16_t c) {
       return 4;
     case u'R':
       return 1;
+    case u'L':
+      return 3;  // flush left, never justified, wrapped lines hanging
     default:
       return kInherit;
   }

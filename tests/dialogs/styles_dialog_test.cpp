@@ -171,6 +171,8 @@ TEST_F(StylesDialogTest, APresetChoiceKeepsTheUsersStyles) {
       Choose(d, SD::kPreset, c.choose);
       ChooseElement(d, "Emphasis");
       EXPECT_EQ(Shown(d, SD::kItalic), c.emphasisItalic ? "On" : "Inherit") << "follows the preset";
+      ChooseElement(d, "Verse");
+      EXPECT_EQ(Shown(d, SD::kAlign), c.emphasisItalic ? "Left" : "Inherit");
       ChooseElement(d, "Strong");
       EXPECT_EQ(Shown(d, SD::kSize), "+2") << "the user's own size stays";
       PressOk(d);
@@ -180,6 +182,7 @@ TEST_F(StylesDialogTest, APresetChoiceKeepsTheUsersStyles) {
     EXPECT_EQ(Stored(u"Strong"), u"2,1,127,127,127,127,127,127,127");
     EXPECT_EQ(Stored(u"Emphasis"), u"") << "a style as the preset has it keeps nothing";
     EXPECT_EQ(TheStyleTable().Find(u"emphasis").italic, c.emphasisItalic ? 1 : kInherit);
+    EXPECT_EQ(TheStyleTable().Find(u"v").align, c.emphasisItalic ? para::kRagged : kInherit) << "shown, kept";
     EXPECT_EQ(StrongLook(stage.View()).sizeStep, 2) << "the open book follows";
     LoadElementStyles(TheStyleTable());
     EXPECT_EQ(TheStyleTable().Preset(), StylePresetNamed(QString::fromUtf8(c.to).toStdU16String()));
@@ -190,7 +193,7 @@ TEST_F(StylesDialogTest, APresetChoiceKeepsTheUsersStyles) {
 TEST_F(StylesDialogTest, ValuesShowAsTheListsHoldThem) {
   Stage stage(kBook, "book.fb2", 480, 640, [] {
     Settings::SetString(u"Styles", u"Strong", u"20,1,0,1,3,2,-12,127,5");
-    Settings::SetString(u"Styles", u"Title", u"-9,127,127,127,44,3,127,127,127");
+    Settings::SetString(u"Styles", u"Title", u"-9,127,127,127,44,5,127,127,127");
     LoadElementStyles(TheStyleTable());
   });
   StylesDialog dialog(nullptr, TheStyleTable());

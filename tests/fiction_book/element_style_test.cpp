@@ -285,6 +285,8 @@ TEST(ElementStyles, PresetsShapeTheRunsAndParagraphs) {
       {"epigraph italic", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'E', italic, 0, 1},
       {"text author right", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'A', right, 0, 1},
       {"text author italic", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'A', italic, 0, 1},
+      {"verse ragged", "<poem><stanza><v>Verse</v></stanza></poem>", u'V',
+       [](const Paragraph& p, size_t) { return para::IsRagged(p.flags) ? 1 : 0; }, 0, 1},
       {"stanza indented", "<poem><stanza><v>Verse</v></stanza></poem>", u'V', left, 0, 5},
       {"verse flush in a cite", "<cite><poem><stanza><v>Verse</v></stanza></poem></cite>", u'V', left, 5, 10},
       {"verse has no first-line indent", "<p>Para</p><poem><stanza><v>Verse</v></stanza></poem>", u'V', first, 0, 0},
