@@ -51,13 +51,20 @@ BookOptions ReadBookOptions(RecordAccess records) {
 }
 
 void LoadElementStyles(StyleTable& table) {
-  table.Load(nullptr, 0, [](const std::u16string& name) { return Settings::GetString(kStylesSection, name); });
+  const StylePreset preset = StylePresetNamed(Settings::GetString(param::kSection, param::kStylePreset));
+  table.LoadPreset(preset, [](const std::u16string& name) { return Settings::GetString(kStylesSection, name); });
 }
 
 bool SaveElementStyles(const StyleTable& table) {
-  bool written = true;
+  bool written = Settings::SetString(param::kSection, param::kStylePreset, StylePresetName(table.Preset()));
+  const SettingsKey styles = Settings::OpenSection(kStylesSection);
   for (const auto& [name, value] : table.Overrides()) {
-    written = Settings::SetString(kStylesSection, name, value) && written;
+    // A style as its preset has it keeps no value, so it follows whichever preset is chosen.
+    if (value.empty()) {
+      if (!styles.DeleteValue(name) && !Settings::GetString(kStylesSection, name).empty()) written = false;
+    } else {
+      written = Settings::SetString(kStylesSection, name, value) && written;
+    }
   }
   return written;
 }

@@ -24,10 +24,11 @@ void RegisterBookFormats();
 // section, written as the book is read or, for a look from the command line, only read.
 // No progress is shown.
 BookOptions ReadBookOptions(RecordAccess records);
-// Builds the table of element styles (the program's: TheStyleTable) with the user's overrides
-// from "Styles".
+// Builds the table of element styles (the program's: TheStyleTable) from the preset that
+// "StylePreset" names ("Handheld" or "Desktop") with the user's overrides from "Styles" on top.
 void LoadElementStyles(StyleTable& table);
-// Keeps the table's styles in "Styles"; false when a value could not be written.
+// Keeps the table's preset in "StylePreset" and the styles the user changed in "Styles" (a
+// style as its preset has it is removed there); false when a value could not be written.
 bool SaveElementStyles(const StyleTable& table);
 // Registers the formats, loads the element styles and makes ReaderBookOptions those the
 // settings say.

@@ -21,7 +21,7 @@ struct AlignChoice {
   const char* name;
   int8_t value;
 };
-constexpr AlignChoice kAlignments[] = {{"Default", 0}, {"Right", 1}, {"Center", 2}, {"Justified", 4}};
+constexpr AlignChoice kAlignments[] = {{"Default", 0}, {"Right", 1}, {"Center", 2}, {"Justified", 4}, {"Left", 3}};
 
 QComboBox* Choices(QWidget* parent, int id, QStringList items) {
   auto* list = WithId(new QComboBox(parent), id);
@@ -47,23 +47,42 @@ NumberEdit* Indent(QWidget* parent, int id) {
   return WithId(new NumberEdit(parent, -StylesDialog::kIndentLimit, StylesDialog::kIndentLimit), id);
 }
 
-bool SameFormatting(const ElementStyle& a, const ElementStyle& b) {
-  return a.sizeDelta == b.sizeDelta && a.bold == b.bold && a.italic == b.italic && a.colour == b.colour &&
-         a.align == b.align && a.underline == b.underline && a.flags == b.flags && a.leftIndent == b.leftIndent &&
-         a.rightIndent == b.rightIndent && a.firstIndent == b.firstIndent;
+bool SameStyle(const ElementStyle& a, const ElementStyle& b) { return SameFormatting(a, b) && a.flags == b.flags; }
+
+void CopyFormatting(const ElementStyle& from, ElementStyle& to) {
+  to.sizeDelta = from.sizeDelta;
+  to.bold = from.bold;
+  to.italic = from.italic;
+  to.colour = from.colour;
+  to.align = from.align;
+  to.underline = from.underline;
+  to.leftIndent = from.leftIndent;
+  to.rightIndent = from.rightIndent;
+  to.firstIndent = from.firstIndent;
 }
+
+constexpr StylePreset kPresets[] = {StylePreset::kHandheld, StylePreset::kDesktop};
 
 }  // namespace
 
-StylesDialog::StylesDialog(QWidget* parent, const StyleTable& table) : QDialog(parent) {
+StylesDialog::StylesDialog(QWidget* parent, const StyleTable& table) : QDialog(parent), preset_(table.Preset()) {
   setObjectName(QStringLiteral("Styles"));
   setWindowTitle(QStringLiteral("Styles"));
   copy_.reserve(static_cast<size_t>(table.Count()));
-  for (int32_t i = 0; i < table.Count(); ++i) copy_.push_back(table.At(i));
+  for (int32_t i = 0; i < table.Count(); ++i) {
+    copy_.push_back(table.At(i));
+    base_.push_back(table.Base(table.At(i).name));
+  }
 
   auto* body = new QWidget(this);
   const bool narrow = NarrowScreen(parent);
   DialogGrid grid(body, narrow);
+
+  preset_list_ = WithId(new QComboBox(body), kPreset);
+  for (StylePreset p : kPresets) preset_list_->addItem(QString::fromStdU16String(StylePresetName(p)));
+  preset_list_->setCurrentIndex(preset_ == StylePreset::kDesktop ? 1 : 0);
+  preset_list_->setToolTip(QStringLiteral("The styles you changed keep your values under either preset"));
+  grid.AddLong(BuddyLabel(QStringLiteral("&Preset:"), preset_list_, body), preset_list_);
 
   element_ = WithId(new QComboBox(body), kElement);
   std::vector<int32_t> offered;
@@ -116,6 +135,9 @@ StylesDialog::StylesDialog(QWidget* parent, const StyleTable& table) : QDialog(p
     StoreShown();
     if (item >= 0) Show(element_->itemData(item).toInt());
   });
+  connect(preset_list_, &QComboBox::currentIndexChanged, this, [this](int item) {
+    if (item >= 0 && item < static_cast<int>(std::size(kPresets))) ChoosePreset(kPresets[item]);
+  });
 
   FinishDialog(this, body, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   element_->setFocus();
@@ -159,6 +181,21 @@ void StylesDialog::StoreShown() {
   s.firstIndent = StoredIndent(firstIndent_);
 }
 
+void StylesDialog::ChoosePreset(StylePreset preset) {
+  if (preset == preset_) return;
+  StoreShown();
+  StyleTable chosen;
+  chosen.LoadPreset(preset);
+  for (size_t i = 0; i < copy_.size(); ++i) {
+    const ElementStyle& base = chosen.Base(copy_[i].name);
+    // A style the user changed keeps the user's values; the others follow the preset.
+    if (SameFormatting(copy_[i], base_[i])) CopyFormatting(base, copy_[i]);
+    CopyFormatting(base, base_[i]);
+  }
+  preset_ = preset;
+  if (shown_ >= 0) Show(shown_);
+}
+
 const std::vector<ElementStyle>& StylesDialog::Edited() {
   StoreShown();
   return copy_;
@@ -166,22 +203,35 @@ const std::vector<ElementStyle>& StylesDialog::Edited() {
 
 bool ApplyStyles(ReaderView& view, StyleTable& table, const std::vector<ElementStyle>& edited,
                  const SaveStyleTable& save) {
+  return ApplyStyles(view, table, table.Preset(), edited, save);
+}
+
+bool ApplyStyles(ReaderView& view, StyleTable& table, StylePreset preset, const std::vector<ElementStyle>& edited,
+                 const SaveStyleTable& save) {
   if (edited.empty() || static_cast<int32_t>(edited.size()) != table.Count()) return true;
   bool changed = false;
+  std::vector<const ElementStyle*> from(edited.size());
+  for (size_t i = 0; i < edited.size(); ++i) from[i] = &edited[i];
+  if (preset != table.Preset()) {
+    // The edited copy holds the user's values on top of the new preset; the presets may not
+    // hold the same styles, so each is found by its name (and one the copy lacks keeps the
+    // preset's values).
+    table.LoadPreset(preset);
+    changed = true;
+    from.assign(static_cast<size_t>(table.Count()), nullptr);
+    for (int32_t i = 0; i < table.Count(); ++i) {
+      for (const ElementStyle& style : edited) {
+        if (style.name == table.At(i).name) from[static_cast<size_t>(i)] = &style;
+      }
+    }
+  }
   for (int32_t i = 0; i < table.Count(); ++i) {
-    const ElementStyle& from = edited[static_cast<size_t>(i)];
+    if (!from[static_cast<size_t>(i)]) continue;
+    const ElementStyle& from_style = *from[static_cast<size_t>(i)];
     ElementStyle& to = table.At(i);
-    if (SameFormatting(from, to)) continue;
-    to.sizeDelta = from.sizeDelta;
-    to.bold = from.bold;
-    to.italic = from.italic;
-    to.colour = from.colour;
-    to.align = from.align;
-    to.underline = from.underline;
-    to.flags = from.flags;
-    to.leftIndent = from.leftIndent;
-    to.rightIndent = from.rightIndent;
-    to.firstIndent = from.firstIndent;
+    if (SameStyle(from_style, to)) continue;
+    CopyFormatting(from_style, to);
+    to.flags = from_style.flags;
     changed = true;
   }
   if (!changed) return true;
@@ -194,7 +244,7 @@ bool ApplyStyles(ReaderView& view, StyleTable& table, const std::vector<ElementS
 void RunStyles(QWidget* parent, ReaderView& view, const SaveStyleTable& save) {
   StyleTable& table = TheStyleTable();
   StylesDialog dialog(parent, table);
-  if (dialog.exec() == QDialog::Accepted) ApplyStyles(view, table, dialog.Edited(), save);
+  if (dialog.exec() == QDialog::Accepted) ApplyStyles(view, table, dialog.Preset(), dialog.Edited(), save);
 }
 
 }  // namespace korvo

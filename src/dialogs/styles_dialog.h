@@ -30,6 +30,7 @@ class StylesDialog : public QDialog {
     kLeftIndent = 1055,  // its arrows are 1059
     kRightIndent = 1057,  // 1060
     kFirstIndent = 1095,  // 1097
+    kPreset = 1200,
   };
   // The indents' range, typed or stepped; 0 stands for "inherit".
   static constexpr int kIndentLimit = 100;
@@ -39,12 +40,19 @@ class StylesDialog : public QDialog {
 
   // The copy as edited, the style shown stored back from the controls.
   const std::vector<ElementStyle>& Edited();
+  // The preset chosen. Choosing one sets every style the user left as its preset had it to
+  // the new preset's values; a style the user changed keeps the user's values.
+  StylePreset Preset() const { return preset_; }
 
  private:
   void Show(int32_t index);
   void StoreShown();
+  void ChoosePreset(StylePreset preset);
 
+  StylePreset preset_;
   std::vector<ElementStyle> copy_;
+  std::vector<ElementStyle> base_;  // each style as the chosen preset has it
+  QComboBox* preset_list_ = nullptr;
   int32_t shown_ = -1;
   QComboBox* element_ = nullptr;
   QComboBox* size_ = nullptr;
@@ -65,6 +73,10 @@ using SaveStyleTable = std::function<bool(const StyleTable& table)>;
 // is saved, the open book's document built again and its page laid out again from its top.
 // False when the save failed.
 bool ApplyStyles(ReaderView& view, StyleTable& table, const std::vector<ElementStyle>& edited,
+                 const SaveStyleTable& save);
+// The same after the table is built again from `preset` when that is another one; the edited
+// styles then apply on top of it, and the table counts as changed.
+bool ApplyStyles(ReaderView& view, StyleTable& table, StylePreset preset, const std::vector<ElementStyle>& edited,
                  const SaveStyleTable& save);
 
 // The menu command, on the program's table.

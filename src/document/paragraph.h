@@ -33,6 +33,10 @@ namespace para {
 constexpr uint8_t kRight = 0x01;
 constexpr uint8_t kCenter = 0x02;
 constexpr uint8_t kJustify = 0x04;
+// Right and centre together: set flush left and never justified, a wrapped line hanging
+// (verse, code).
+constexpr uint8_t kRagged = kRight | kCenter;
+inline bool IsRagged(uint8_t flags) { return (flags & kRagged) == kRagged; }
 constexpr uint8_t kPicture = 0x40;
 constexpr uint8_t kHyphenated = 0x80;
 }  // namespace para

@@ -27,6 +27,8 @@ int8_t Alignment(char16_t c) {
       return 4;
     case u'R':
       return 1;
+    case u'L':
+      return 3;  // flush left, never justified, wrapped lines hanging
     default:
       return kInherit;
   }
@@ -44,6 +46,27 @@ uint32_t Flags(const std::u16string& letters) {
 }
 
 }  // namespace
+
+bool SameFormatting(const ElementStyle& a, const ElementStyle& b) {
+  return a.sizeDelta == b.sizeDelta && a.bold == b.bold && a.italic == b.italic && a.colour == b.colour &&
+         a.align == b.align && a.underline == b.underline && a.leftIndent == b.leftIndent &&
+         a.rightIndent == b.rightIndent && a.firstIndent == b.firstIndent;
+}
+
+StylePreset StylePresetNamed(const std::u16string& name) {
+  static const char16_t kDesktop[] = u"desktop";
+  if (name.size() != 7) return StylePreset::kHandheld;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char16_t c = name[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kDesktop[i]) return StylePreset::kHandheld;
+  }
+  return StylePreset::kDesktop;
+}
+
+const char16_t* StylePresetName(StylePreset preset) {
+  return preset == StylePreset::kDesktop ? u"Desktop" : u"Handheld";
+}
 
 StyleTable::StyleTable() = default;
 StyleTable::~StyleTable() {
@@ -90,6 +113,7 @@ void StyleTable::ReadLine(const char16_t* line, uint32_t length) {
 }
 
 void StyleTable::Load(const char16_t* text, uint32_t units, const OverrideLookup& lookup) {
+  preset_ = StylePreset::kHandheld;
   styles_.clear();
   index_.reset();
   heap_ = std::make_unique<PrivateHeap>(65536);
@@ -110,6 +134,7 @@ void StyleTable::Load(const char16_t* text, uint32_t units, const OverrideLookup
     while (at < units && (text[at] == u'\r' || text[at] == u'\n')) ++at;
   }
 
+  base_ = styles_;
   if (!lookup) return;
   for (ElementStyle& style : styles_) {
     if (style.name.empty() || style.name[0] == u'*') continue;
@@ -133,10 +158,30 @@ void StyleTable::Load(const char16_t* text, uint32_t units, const OverrideLookup
   }
 }
 
+void StyleTable::LoadPreset(StylePreset preset, const OverrideLookup& lookup) {
+  uint32_t units = 0;
+  const char16_t* text = PresetElementTable(preset, &units);
+  Load(text, units, lookup);
+  preset_ = preset;
+}
+
+const ElementStyle& StyleTable::Base(const std::u16string& name) const {
+  for (const ElementStyle& style : base_) {
+    if (style.name == name) return style;
+  }
+  static const ElementStyle kNothing;
+  return base_.empty() ? kNothing : base_[0];
+}
+
 std::vector<std::pair<std::u16string, std::u16string>> StyleTable::Overrides() const {
   std::vector<std::pair<std::u16string, std::u16string>> overrides;
-  for (const ElementStyle& style : styles_) {
+  for (size_t i = 0; i < styles_.size(); ++i) {
+    const ElementStyle& style = styles_[i];
     if (style.name.empty() || style.name[0] == u'*') continue;
+    if (i < base_.size() && base_[i].name == style.name && SameFormatting(style, base_[i])) {
+      overrides.emplace_back(style.name, std::u16string());
+      continue;
+    }
     overrides.emplace_back(style.name,
                            FormatText(kValueFormat, style.sizeDelta, style.bold, style.italic, style.underline,
                                       style.colour, static_cast<uint8_t>(style.align), style.leftIndent,

@@ -45,6 +45,10 @@ extern const char kStyleFlagLetters[];  // "apofestcdlqxrivbgn"
 extern const char16_t kFictionBookNamespace[];
 constexpr char16_t kNamespaceSeparator = u'|';
 
+struct ElementStyle;
+// Whether two styles agree in the values the user may override (the nine numbers).
+bool SameFormatting(const ElementStyle& a, const ElementStyle& b);
+
 struct ElementStyle {
   int8_t sizeDelta = kInherit;
   uint8_t bold = kInherit;
@@ -59,8 +63,16 @@ struct ElementStyle {
   std::u16string name;
 };
 
+// The looks the table is built from: the handheld's own (the default) and one for desktop
+// screens (italic emphasis, right-set epigraphs, indented stanzas, smaller note calls).
+enum class StylePreset { kHandheld, kDesktop };
+// "Desktop" (in any case) is the desktop preset; any other name the handheld one.
+StylePreset StylePresetNamed(const std::u16string& name);
+const char16_t* StylePresetName(StylePreset preset);  // "Handheld", "Desktop"
+
 // The text the table is built from (UTF-16, with a byte-order mark); `units` its length.
 const char16_t* BuiltinElementTable(uint32_t* units);
+const char16_t* PresetElementTable(StylePreset preset, uint32_t* units);
 
 class StyleTable {
  public:
@@ -75,8 +87,15 @@ class StyleTable {
   // Builds the table from `text` (the built-in one when null), then applies the overrides
   // `lookup` finds: "size,bold,italic,underline,colour,align,left,right,first", nine numbers.
   void Load(const char16_t* text = nullptr, uint32_t units = 0, const OverrideLookup& lookup = nullptr);
-  // Every style's values as an override to keep, {name, value}, in the table's order.
+  // Builds the table from a preset's text; the overrides apply on top as with Load.
+  void LoadPreset(StylePreset preset, const OverrideLookup& lookup = nullptr);
+  StylePreset Preset() const { return preset_; }
+  // Every named style as an override to keep, {name, value}, in the table's order. A style
+  // whose formatting is the one the table was built with has an empty value: there is
+  // nothing to keep, and the style follows the preset.
   std::vector<std::pair<std::u16string, std::u16string>> Overrides() const;
+  // The style as the table's text gives it, before any override; record 0 for an unknown name.
+  const ElementStyle& Base(const std::u16string& name) const;
   // Record 0 (no formatting, no meaning) when the name is null or unknown.
   const ElementStyle& Find(const char16_t* name) const;
   bool Loaded() const { return loaded_; }
@@ -90,6 +109,8 @@ class StyleTable {
   void Enter(const std::u16string& name, int32_t index);
 
   std::vector<ElementStyle> styles_;
+  std::vector<ElementStyle> base_;  // styles_ before the overrides
+  StylePreset preset_ = StylePreset::kHandheld;
   std::unique_ptr<PrivateHeap> heap_;
   std::unique_ptr<StringMap> index_;
   bool loaded_ = false;

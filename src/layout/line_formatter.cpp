@@ -18,6 +18,8 @@ namespace {
 
 constexpr int32_t kNarrowestLine = 50;
 constexpr int32_t kMinSliceHeight = 16;
+// How far a wrapped line of a ragged paragraph (a verse line) hangs in, in 1/25 inch.
+constexpr uint32_t kHangingIndent = 8;
 
 bool IsDash(char16_t c) { return c == u'-' || c == 0x2013 || c == 0x2014; }
 
@@ -282,12 +284,14 @@ int32_t LineFormatter::LayoutParagraph(DrawContext& dc, Paragraph& paragraph, Te
   if (static_cast<int32_t>(cum_.size()) < length + 1) cum_.resize(static_cast<size_t>(length) + 1);
   const char16_t* text = paragraph.text.Data();
   const uint16_t* attrs = paragraph.attrs.Data();
-  const bool aside = (paragraph.flags & (para::kRight | para::kCenter)) != 0;
+  const bool ragged = para::IsRagged(paragraph.flags);
+  const bool aside = !ragged && (paragraph.flags & (para::kRight | para::kCenter)) != 0;
   int32_t y = 0;
   while (p.offset < length) {
     int32_t width = textWidth_;
     int32_t x = 0;
-    const uint32_t first = p.offset == 0 && !aside ? paragraph.firstIndent : 0;
+    uint32_t first = p.offset == 0 && !aside ? paragraph.firstIndent : 0;
+    if (ragged && p.offset > 0) first = kHangingIndent;
     ApplyIndents(width, x, paragraph.leftIndent, paragraph.rightIndent, first, dc.PixelsPerInch());
     cum_[0] = 0;
     Measured measured = MeasureRuns(dc, paragraph, p.offset, width, length - p.offset);
@@ -383,7 +387,7 @@ void LineFormatter::BuildLine(DrawContext& dc, const Paragraph& paragraph, const
       line.text = SharedArray<char16_t>(paragraph.text.Data(), static_cast<uint32_t>(count));
     }
     line.flags = lineflag::kFirst | lineflag::kLast;
-    if (used < width) {
+    if (used < width && !para::IsRagged(align)) {
       if (align & para::kCenter) {
         line.x += (width - used) / 2;
       } else if (align & para::kRight) {
@@ -401,7 +405,7 @@ void LineFormatter::BuildLine(DrawContext& dc, const Paragraph& paragraph, const
       widths[count] = hyphenWidth;
       room -= hyphenWidth;
     }
-    if (used < width) {
+    if (used < width && !para::IsRagged(align)) {
       if (align & para::kCenter) {
         line.x += (room - used) / 2;
       } else if (align & para::kRight) {

@@ -20,6 +20,7 @@ const ParameterDefault kParameterDefaults[] = {
     {param::kHyphenate, true, 0, nullptr},
     {param::kHyphenLanguage, false, 0, u"en"},
     {param::kRussianHyphenation, true, 0, nullptr},
+    {param::kStylePreset, false, 0, u"Handheld"},
     {param::kFontFace, false, 0, u"Tahoma"},
     {param::kFontSize, true, 12, nullptr},
     {param::kFontBold, true, 1, nullptr},

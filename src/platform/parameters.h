@@ -25,6 +25,8 @@ constexpr char16_t kHyphenate[] = u"Hyphenate";
 constexpr char16_t kHyphenLanguage[] = u"HyphenLanguage";
 // Russian: 0 = the built-in rule for Cyrillic, 1 = the hyphenation patterns.
 constexpr char16_t kRussianHyphenation[] = u"RussianHyphenation";
+// The look of FictionBook elements the user's "Styles" apply on top of: "Handheld" or "Desktop".
+constexpr char16_t kStylePreset[] = u"StylePreset";
 constexpr char16_t kFontFace[] = u"FontFace";
 constexpr char16_t kFontSize[] = u"FontSize";
 constexpr char16_t kFontBold[] = u"FontBold";

@@ -68,6 +68,7 @@ TEST_F(StylesDialogTest, OkKeepsTheEditedStylesAndTheBookFollows) {
     std::u16string strong;  // "Styles" / "Strong" afterwards; empty: nothing written
     Look look;              // of the strong word afterwards
     bool rebuilt;
+    bool removed = false;  // the stored value is gone: the style is its preset's again
   };
   const Case cases[] = {
       {"size +2, bold on and the rest inherit", nullptr,
@@ -94,7 +95,7 @@ TEST_F(StylesDialogTest, OkKeepsTheEditedStylesAndTheBookFollows) {
          Type(d, SD::kLeftIndent, "0");
          PressOk(d);
        },
-       u"127,1,127,127,127,127,127,127,127", Look{0, true, 0}, true},
+       u"", Look{0, true, 0}, true, true},
       {"OK without a change rebuilds and writes nothing", nullptr, PressOk, u"", Look{0, true, 0}, false},
       {"a style looked at but not changed is no change", nullptr,
        [](QDialog& d) {
@@ -138,8 +139,8 @@ TEST_F(StylesDialogTest, OkKeepsTheEditedStylesAndTheBookFollows) {
     const std::u16string strongBefore = Stored(u"Strong");
     WhenShown(c.act);
     RunStyles(nullptr, stage.View(), &SaveElementStyles);
-    EXPECT_EQ(Stored(u"Strong"), c.strong.empty() ? strongBefore : c.strong);
-    if (c.strong.empty()) {
+    EXPECT_EQ(Stored(u"Strong"), c.removed || !c.strong.empty() ? c.strong : strongBefore);
+    if (c.strong.empty() && !c.removed) {
       EXPECT_EQ(Stored(u"Title"), u"") << "nothing at all is written";
     }
     const Look look = StrongLook(stage.View());
@@ -149,10 +150,50 @@ TEST_F(StylesDialogTest, OkKeepsTheEditedStylesAndTheBookFollows) {
   }
 }
 
+// Choosing the other preset: the styles the user never changed follow it, the ones the user
+// changed keep the user's values, and OK keeps the choice and the changes.
+TEST_F(StylesDialogTest, APresetChoiceKeepsTheUsersStyles) {
+  struct Case {
+    const char* from;  // "StylePreset" before
+    int choose;        // item of the preset list
+    const char* to;    // "StylePreset" afterwards
+    bool emphasisItalic;
+  };
+  for (const Case& c : {Case{"Handheld", 1, "Desktop", true}, Case{"Desktop", 0, "Handheld", false}}) {
+    SCOPED_TRACE(c.from);
+    Stage stage(kBook, "book.fb2", 480, 640, [&] {
+      Settings::SetString(u"Parameters", u"StylePreset", QString::fromUtf8(c.from).toStdU16String());
+      Settings::SetString(u"Styles", u"Strong", u"2,1,127,127,127,127,127,127,127");
+      LoadElementStyles(TheStyleTable());
+    });
+    WhenShown([&](QDialog& d) {
+      EXPECT_EQ(Shown(d, SD::kPreset), c.from);
+      Choose(d, SD::kPreset, c.choose);
+      ChooseElement(d, "Emphasis");
+      EXPECT_EQ(Shown(d, SD::kItalic), c.emphasisItalic ? "On" : "Inherit") << "follows the preset";
+      ChooseElement(d, "Verse");
+      EXPECT_EQ(Shown(d, SD::kAlign), c.emphasisItalic ? "Left" : "Inherit");
+      ChooseElement(d, "Strong");
+      EXPECT_EQ(Shown(d, SD::kSize), "+2") << "the user's own size stays";
+      PressOk(d);
+    });
+    RunStyles(nullptr, stage.View(), &SaveElementStyles);
+    EXPECT_EQ(Settings::GetString(u"Parameters", u"StylePreset"), QString::fromUtf8(c.to).toStdU16String());
+    EXPECT_EQ(Stored(u"Strong"), u"2,1,127,127,127,127,127,127,127");
+    EXPECT_EQ(Stored(u"Emphasis"), u"") << "a style as the preset has it keeps nothing";
+    EXPECT_EQ(TheStyleTable().Find(u"emphasis").italic, c.emphasisItalic ? 1 : kInherit);
+    EXPECT_EQ(TheStyleTable().Find(u"v").align, c.emphasisItalic ? para::kRagged : kInherit) << "shown, kept";
+    EXPECT_EQ(StrongLook(stage.View()).sizeStep, 2) << "the open book follows";
+    LoadElementStyles(TheStyleTable());
+    EXPECT_EQ(TheStyleTable().Preset(), StylePresetNamed(QString::fromUtf8(c.to).toStdU16String()));
+    EXPECT_EQ(TheStyleTable().Find(u"strong").sizeDelta, 2) << "read back on top of the new preset";
+  }
+}
+
 TEST_F(StylesDialogTest, ValuesShowAsTheListsHoldThem) {
   Stage stage(kBook, "book.fb2", 480, 640, [] {
     Settings::SetString(u"Styles", u"Strong", u"20,1,0,1,3,2,-12,127,5");
-    Settings::SetString(u"Styles", u"Title", u"-9,127,127,127,44,3,127,127,127");
+    Settings::SetString(u"Styles", u"Title", u"-9,127,127,127,44,5,127,127,127");
     LoadElementStyles(TheStyleTable());
   });
   StylesDialog dialog(nullptr, TheStyleTable());

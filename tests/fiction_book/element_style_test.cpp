@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "document/paragraph.h"
+#include "fiction_book/fiction_book_fixture.h"
 #include "text/scan_format.h"
 #include "fiction_book/style_state.h"
 #include "fiction_book/stylesheet_reader.h"
@@ -247,6 +249,111 @@ TEST(ElementStyles, StylesheetDefinitions) {
   reader.Feed(again.data(), static_cast<uint32_t>(again.size()));
   EXPECT_EQ(styles.Find(u"head")->italic, 0);  // the last definition wins
   EXPECT_EQ(styles.Find(u"head")->bold, kInherit);
+}
+
+
+// Small books under each preset: what the run of a marked character or the paragraph that
+// holds it gives.
+TEST(ElementStyles, PresetsShapeTheRunsAndParagraphs) {
+  using Measure = int (*)(const Paragraph& p, size_t at);
+  const Measure italic = [](const Paragraph& p, size_t at) { return (p.attrs.Data()[at] & attr::kItalic) ? 1 : 0; };
+  const Measure colour = [](const Paragraph& p, size_t at) { return attr::ColorIndex(p.attrs.Data()[at]); };
+  const Measure size = [](const Paragraph& p, size_t at) { return attr::SizeStep(p.attrs.Data()[at]); };
+  const Measure underline = [](const Paragraph& p, size_t at) {
+    return (p.attrs.Data()[at] & attr::kUnderline) ? 1 : 0;
+  };
+  const Measure right = [](const Paragraph& p, size_t) { return (p.flags & para::kRight) ? 1 : 0; };
+  const Measure left = [](const Paragraph& p, size_t) { return static_cast<int>(p.leftIndent); };
+  const Measure first = [](const Paragraph& p, size_t) { return static_cast<int>(p.firstIndent); };
+  struct Case {
+    const char* what;
+    const char* body;
+    char16_t marked;  // the first paragraph holding it, at its first place
+    Measure measure;
+    int handheld, desktop;
+  } cases[] = {
+      {"emphasis italic", "<p>a <emphasis>Word</emphasis></p>", u'W', italic, 0, 1},
+      {"emphasis in the text colour", "<p>a <emphasis>Word</emphasis></p>", u'W', colour, 5, 0},
+      {"strong bold either way", "<p>a <strong>Word</strong></p>", u'W', [](const Paragraph& p, size_t at) {
+         return (p.attrs.Data()[at] & attr::kBold) ? 1 : 0;
+       }, 1, 1},
+      {"subscript smaller", "<p>H<sub>2</sub>O</p>", u'2', size, 0, -3},
+      {"superscript smaller", "<p>x<sup>2</sup></p>", u'2', size, 0, -3},
+      {"note call smaller", "<p>x<a l:href=\"#n\" type=\"note\">7</a></p>", u'7', size, 0, -3},
+      {"note call not underlined", "<p>x<a l:href=\"#n\" type=\"note\">7</a></p>", u'7', underline, 1, 0},
+      {"epigraph right", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'E', right, 0, 1},
+      {"epigraph italic", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'E', italic, 0, 1},
+      {"text author right", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'A', right, 0, 1},
+      {"text author italic", "<epigraph><p>Epi</p><text-author>Auth</text-author></epigraph>", u'A', italic, 0, 1},
+      {"verse ragged", "<poem><stanza><v>Verse</v></stanza></poem>", u'V',
+       [](const Paragraph& p, size_t) { return para::IsRagged(p.flags) ? 1 : 0; }, 0, 1},
+      {"stanza indented", "<poem><stanza><v>Verse</v></stanza></poem>", u'V', left, 0, 5},
+      {"verse flush in a cite", "<cite><poem><stanza><v>Verse</v></stanza></poem></cite>", u'V', left, 5, 10},
+      {"verse has no first-line indent", "<p>Para</p><poem><stanza><v>Verse</v></stanza></poem>", u'V', first, 0, 0},
+      {"paragraph first-line indent", "<p>Para</p>", u'P', first, 3, 3},
+      {"citation indented", "<cite><p>Cited</p></cite>", u'C', left, 5, 5},
+  };
+  for (StylePreset preset : {StylePreset::kHandheld, StylePreset::kDesktop}) {
+    TheStyleTable().LoadPreset(preset);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + ToUtf8(StylePresetName(preset)));
+      auto book = testing::OpenFictionBook(testing::FictionBook(c.body));
+      ASSERT_TRUE(book->document);
+      bool found = false;
+      for (int32_t i = 0; i < book->document->ParagraphCount(0) && !found; ++i) {
+        const Paragraph p = book->document->GetParagraph(0, i);
+        const std::u16string text(p.text.Data(), p.length);
+        const size_t at = text.find(c.marked);
+        if (at == std::u16string::npos) continue;
+        found = true;
+        EXPECT_EQ(c.measure(p, at), preset == StylePreset::kDesktop ? c.desktop : c.handheld);
+      }
+      EXPECT_TRUE(found);
+    }
+  }
+  TheStyleTable().Load();
+}
+
+// The presets hold the same styles in the same order (the desktop one adds some at its end),
+// so the user's values find their style under either; the names read either way round.
+TEST(ElementStyles, PresetsAgreeInTheirStyles) {
+  StyleTable handheld, desktop;
+  handheld.LoadPreset(StylePreset::kHandheld);
+  desktop.LoadPreset(StylePreset::kDesktop);
+  EXPECT_EQ(handheld.Preset(), StylePreset::kHandheld);
+  EXPECT_EQ(desktop.Preset(), StylePreset::kDesktop);
+  ASSERT_GE(desktop.Count(), handheld.Count());
+  for (int32_t i = 0; i < handheld.Count(); ++i) {
+    EXPECT_EQ(desktop.At(i).name, handheld.At(i).name);
+    EXPECT_EQ(desktop.At(i).flags, handheld.At(i).flags) << ToUtf8(handheld.At(i).name);
+  }
+  StyleTable plain;
+  plain.Load();
+  EXPECT_EQ(plain.Count(), handheld.Count()) << "the handheld preset is the program's own table";
+  for (const auto& [name, preset] : std::initializer_list<std::pair<std::u16string, StylePreset>>{
+           {u"Desktop", StylePreset::kDesktop}, {u"desktop", StylePreset::kDesktop},
+           {u"Handheld", StylePreset::kHandheld}, {u"", StylePreset::kHandheld},
+           {u"Desktops", StylePreset::kHandheld}}) {
+    EXPECT_EQ(StylePresetNamed(name), preset) << ToUtf8(name);
+  }
+}
+
+// An override is kept only where it differs from the preset, and reads on top of either.
+TEST(ElementStyles, OverridesApplyOnTopOfEitherPreset) {
+  const std::map<std::u16string, std::u16string> stored = {{u"Strong", u"2,1,127,127,127,127,127,127,127"}};
+  for (StylePreset preset : {StylePreset::kHandheld, StylePreset::kDesktop}) {
+    StyleTable table;
+    table.LoadPreset(preset, [&](const std::u16string& name) {
+      auto found = stored.find(name);
+      return found == stored.end() ? std::u16string() : found->second;
+    });
+    EXPECT_EQ(table.Find(u"strong").sizeDelta, 2);
+    EXPECT_EQ(table.Find(u"emphasis").italic, preset == StylePreset::kDesktop ? 1 : kInherit);
+    EXPECT_EQ(table.Base(u"Strong").sizeDelta, kInherit) << "the preset's own value";
+    for (const auto& [name, value] : table.Overrides()) {
+      EXPECT_EQ(value, name == u"Strong" ? stored.at(u"Strong") : u"") << ToUtf8(name);
+    }
+  }
 }
 
 }  // namespace

@@ -225,6 +225,49 @@ TEST_F(LineBreaking, AlignmentAndIndents) {
   }
 }
 
+// A ragged paragraph (verse, code) is set flush left even where the reader justifies, and its
+// wrapped lines hang in by 8/25 inch beyond its left indent; its first line takes the
+// first-line indent.
+TEST_F(LineBreaking, RaggedParagraphsHangTheirWrappedLinesAndAreNeverJustified) {
+  const std::u16string text =
+      u"The sea was calm and the light lay long across the water while the boats came slowly home to harbour";
+  const int32_t ppi = dc_.PixelsPerInch();
+  const int32_t hang = ppi * 8 / 25;
+  struct Case {
+    const char* name;
+    uint8_t flags;
+    uint32_t left, first;
+    bool justify;
+    int32_t firstX, wrappedX;  // -1: the lines are justified, flush at both edges
+  } cases[] = {
+      {"ragged under Justify", para::kRagged, 0, 0, true, 0, hang},
+      {"ragged with indents", para::kRagged, 5, 2, false, ppi * 7 / 25, ppi * 13 / 25},
+      {"plain under Justify", 0, 0, 0, true, 0, -1},
+  };
+  const int32_t width = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Paragraph& p = source_.Add(text, 0, c.flags);
+    p.leftIndent = c.left;
+    p.firstIndent = c.first;
+    const LineArray lines = Layout(p, width, false, c.justify);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0].x, c.firstX);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      if (c.wrappedX < 0) {
+        EXPECT_EQ(lines[i].x, 0) << i;
+        if (i + 1 < lines.size()) {
+          EXPECT_EQ(WidthOf(lines[i]), width) << i;
+        }
+        continue;
+      }
+      EXPECT_EQ(lines[i].x, c.wrappedX) << i;
+      EXPECT_EQ(WidthOf(lines[i]), Width(TextOf(lines[i]))) << i << ": set at its natural width";
+      EXPECT_LE(lines[i].x + WidthOf(lines[i]), width) << i;
+    }
+  }
+}
+
 TEST_F(LineBreaking, BlankParagraphsAreOneLineOfTheBaseFont) {
   for (const std::u16string& text : {std::u16string(), std::u16string(u" ")}) {
     Paragraph& p = source_.Add(text, attr::WithSizeStep(0, 10));
