@@ -588,9 +588,9 @@ TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
   EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(missing) + u"'");
   EXPECT_EQ(shown_[0].caption, u"Error");
   EXPECT_EQ(shown_[0].style, kMbOk | kMbIconError);
-  // The dialog started in the folder used last (none yet) and its folder is kept.
+  // With no folder used before the dialog starts where books are kept, and its folder is kept.
   ASSERT_EQ(chooserStarts_.size(), 1u);
-  EXPECT_EQ(chooserStarts_[0], u"");
+  EXPECT_EQ(chooserStarts_[0], FirstBookFolder());
   EXPECT_EQ(Settings::GetString(param::kSection, param::kOpenPath), FromUtf8(dir_.Path()));
   ASSERT_TRUE(Exit());
   shown_.clear();
