@@ -559,6 +559,22 @@ void CTVFrame::RestoreGeometry() {
   }
 }
 
+void CTVFrame::FitToScreen() {
+  const QScreen* on = screen();
+  if (!on || isFullScreen() || isMaximized()) return;
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  // The decoration's width on each side, taken off the area the inner rectangle may fill.
+  const QRect area = on->availableGeometry().adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                      inner.right() - outer.right(), inner.bottom() - outer.bottom());
+  const ScreenRect fitted =
+      ClampToScreen({inner.x(), inner.y(), inner.width(), inner.height()}, {area.x(), area.y(), area.width(), area.height()});
+  if (fitted.x != inner.x() || fitted.y != inner.y() || fitted.width != inner.width() ||
+      fitted.height != inner.height()) {
+    setGeometry(fitted.x, fitted.y, fitted.width, fitted.height);
+  }
+}
+
 void CTVFrame::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;

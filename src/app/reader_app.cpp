@@ -175,6 +175,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   frame_->RestoreGeometry();
   ReaderBookOptions().progress = LoadProgressDialog::Factory(frame_.get());
   frame_->show();
+  frame_->FitToScreen();
   frame_->repaint();
   const std::u16string store = FromUtf8(registry.Path());
   registry.SetFailureHandler([this, store](const std::string& reason) {
