@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <new>
 
+#include "app/device_profile.h"
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/reader_app.h"
@@ -441,7 +443,7 @@ bool CTVFrame::StartupOpen(const std::u16string& commandLine) {
       const std::u16string stored = Settings::GetString(param::kSection, param::kOpenPath);
       const std::u16string start = path.empty() ? stored : path;
       std::u16string folder = start;
-      path = app_->ChooseFile(this, start, &folder);
+      path = start.empty() ? app_->ChooseFirstBook(this, &folder) : app_->ChooseFile(this, start, &folder);
       if (folder != stored && folder != start) Settings::SetString(param::kSection, param::kOpenPath, folder);
     }
     if (path.empty()) {
@@ -536,18 +538,40 @@ void CTVFrame::OpenRecentFile(uint32_t index) {
   if (view_) ShowBook(std::move(book), path);
 }
 
-namespace {
-constexpr char16_t kFrameRect[] = u"FrameRect";  // "x,y,width,height" of the frame out of full screen
-}  // namespace
-
 void CTVFrame::RestoreGeometry() {
   int x = 0, y = 0, width = 0, height = 0;
-  const std::string stored = ToUtf8(Settings::GetString(param::kSection, kFrameRect));
-  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) == 4 && width >= 160 && height >= 160 &&
-      width <= 16384 && height <= 16384 && x > -16384 && x < 16384 && y > -16384 && y < 16384) {
-    setGeometry(x, y, width, height);
+  const std::string stored = ToUtf8(Settings::GetString(param::kSection, kFrameRectName));
+  ScreenRect frame{0, 0, 480, 640};
+  const bool remembered = std::sscanf(stored.c_str(), "%d,%d,%d,%d", &x, &y, &width, &height) == 4 &&
+                          width >= 160 && height >= 160 && width <= 16384 && height <= 16384 && x > -16384 &&
+                          x < 16384 && y > -16384 && y < 16384;
+  if (remembered) frame = {x, y, width, height};
+  // Never larger than the screen it opens on, a size remembered from a larger one included.
+  const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (on) {
+    const QRect area = on->availableGeometry();
+    frame = ClampToScreen(frame, {area.x(), area.y(), area.width(), area.height()});
+  }
+  if (remembered) {
+    setGeometry(frame.x, frame.y, frame.width, frame.height);
   } else {
-    resize(480, 640);
+    resize(frame.width, frame.height);  // placed by the window manager
+  }
+}
+
+void CTVFrame::FitToScreen() {
+  const QScreen* on = screen();
+  if (!on || isFullScreen() || isMaximized()) return;
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  // The decoration's width on each side, taken off the area the inner rectangle may fill.
+  const QRect area = on->availableGeometry().adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                      inner.right() - outer.right(), inner.bottom() - outer.bottom());
+  const ScreenRect fitted =
+      ClampToScreen({inner.x(), inner.y(), inner.width(), inner.height()}, {area.x(), area.y(), area.width(), area.height()});
+  if (fitted.x != inner.x() || fitted.y != inner.y() || fitted.width != inner.width() ||
+      fitted.height != inner.height()) {
+    setGeometry(fitted.x, fitted.y, fitted.width, fitted.height);
   }
 }
 
@@ -556,7 +580,7 @@ void CTVFrame::closeEvent(QCloseEvent* event) {
     closing_ = true;
     const QRect r = normalGeometry();
     if (r.isValid()) {
-      Settings::SetString(param::kSection, kFrameRect,
+      Settings::SetString(param::kSection, kFrameRectName,
                           FormatText("%d,%d,%d,%d", r.x(), r.y(), r.width(), r.height()));
     }
     if (view_) view_->SaveOnExit();

@@ -30,6 +30,8 @@ class CTVFrame : public QMainWindow {
   // is asked first, then the frame.
   // The frame's last size and place, kept beyond the handheld (whose frame was the screen).
   void RestoreGeometry();
+  // Once shown, with its decoration known: the whole window moved and shrunk into the screen.
+  void FitToScreen();
   void OnCommand(uint32_t id);
   // Whether the command is enabled and checked; a command nobody handles is disabled.
   void OnCommandUpdate(uint32_t id, bool* enabled, bool* checked);

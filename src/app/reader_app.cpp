@@ -9,11 +9,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include "app/absolute_path.h"
 #include "app/ctv_frame.h"
+#include "app/device_profile.h"
 #include "app/message_box.h"
 #include "app/reader_setup.h"
 #include "app/reader_widget.h"
@@ -22,7 +26,9 @@
 #include "dialogs/open_file_dialog.h"
 #include "document/book.h"
 #include "platform/parameters.h"
+#include "platform/directory.h"
 #include "platform/path_bytes.h"
+#include "platform/power_status.h"
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
@@ -59,6 +65,37 @@ std::string StoreIdentity(const std::string& path) {
 }
 
 }  // namespace
+
+ScreenFacts ScreenFactsOf(const QScreen* screen) {
+  ScreenFacts facts;
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    facts.available = {area.x(), area.y(), area.width(), area.height()};
+    facts.dotsPerInch = screen->logicalDotsPerInch();
+  }
+  for (const QString& family : QFontDatabase::families()) facts.faces.push_back(family.toStdU16String());
+  PowerStatus::Reading power;
+  facts.hasBattery = PowerStatus().Read(&power);
+  const std::u16string face = ChooseSerifFace(facts.faces);
+  if (!face.empty()) {
+    QFont font(QString::fromStdU16String(face));
+    font.setPixelSize(100);
+    const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog, and then it rests.");
+    facts.charWidthPerPixel = QFontMetricsF(font).horizontalAdvance(sample) / sample.size() / 100;
+  }
+  return facts;
+}
+
+std::u16string FindGuide(const std::string& programPath) {
+  const size_t slash = programPath.rfind('/');
+  if (slash == std::string::npos) return std::u16string();
+  const std::string folder = programPath.substr(0, slash);
+  for (const char* relative : {"/../share/korvo-reader/guide.fb2", "/../samples/guide.fb2"}) {
+    const std::u16string path = AbsolutePath(folder + relative);
+    if (PathExists(path)) return path;
+  }
+  return std::u16string();
+}
 
 ReaderApp::ReaderApp() { theApp = this; }
 
@@ -127,6 +164,9 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   InstallSignalHandlers();
   PrepareBooks(RecordAccess::ReadWrite);
   KeyMap::Load();
+  // A desktop's first start: its display settings are written before the frame takes its size.
+  ApplyDeviceProfile(ScreenFactsOf(QGuiApplication::primaryScreen()));
+  guidePath_ = FindGuide(options.programPath);
 
   // Owned by the frame once there is one.
   SetErrorSink([this](const std::u16string& message) { ShowErrorBox(frame_.get(), message); });
@@ -135,6 +175,7 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   frame_->RestoreGeometry();
   ReaderBookOptions().progress = LoadProgressDialog::Factory(frame_.get());
   frame_->show();
+  frame_->FitToScreen();
   frame_->repaint();
   const std::u16string store = FromUtf8(registry.Path());
   registry.SetFailureHandler([this, store](const std::string& reason) {
@@ -232,6 +273,11 @@ std::u16string ReaderApp::ChooseFile(QWidget* owner, const std::u16string& start
   if (chooser_) return chooser_(owner, startFolder, folder);
   *folder = startFolder;
   return RunOpenFileDialog(owner, folder, ReaderBookOptions().zipNameCodePage);
+}
+
+std::u16string ReaderApp::ChooseFirstBook(QWidget* owner, std::u16string* folder) {
+  if (chooser_) return chooser_(owner, FirstBookFolder(), folder);
+  return RunFirstBookDialog(owner, guidePath_, folder, ReaderBookOptions().zipNameCodePage);
 }
 
 // For timing the start of the whole process: with KORVO_PAINTED_FD naming an open descriptor,

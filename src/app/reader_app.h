@@ -12,10 +12,20 @@
 
 #include <QObject>
 
+class QScreen;
 class QSocketNotifier;
 class QWidget;
 
 namespace korvo {
+
+struct ScreenFacts;
+
+// The screen as the first start's profile sees it: its available area, DPI, the installed
+// faces and whether the machine has a battery.
+ScreenFacts ScreenFactsOf(const QScreen* screen);
+// A guide file beside the program (share/korvo-reader/guide.fb2) or in its source tree
+// (samples/guide.fb2); empty when there is none.
+std::u16string FindGuide(const std::string& programPath);
 
 class CTVFrame;
 class SingleInstance;
@@ -63,6 +73,11 @@ class ReaderApp {
   SingleInstance* InstanceGuard() const { return instance_.get(); }
 
   std::u16string ChooseFile(QWidget* owner, const std::u16string& startFolder, std::u16string* folder);
+  // A first start with no book and no folder used before: the dialog asks for a book from the
+  // documents folder and offers the guide.
+  std::u16string ChooseFirstBook(QWidget* owner, std::u16string* folder);
+  // The reader's guide: installed beside the program or in its source tree; empty when neither.
+  const std::u16string& GuidePath() const { return guidePath_; }
   void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
   // Called by the frame as it closes.
@@ -90,6 +105,7 @@ class ReaderApp {
   std::unique_ptr<QMetaObject::Connection> idleConnection_;
   FileChooser chooser_;
   std::u16string commandLine_;
+  std::u16string guidePath_;
   std::u16string storeTrouble_;  // waiting to be shown
   bool storeTroubleReported_ = false;
   bool dispatchPosted_ = false;

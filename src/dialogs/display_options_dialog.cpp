@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <algorithm>
@@ -77,8 +78,7 @@ QStringList FontFaces(const QString& current) {
   for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
     if (!QFontDatabase::isPrivateFamily(family)) faces.append(family);
   }
-  // The face in use stays choosable even when the system has no such family (it is then
-  // drawn in the one the system finds for it), so OK without a change keeps it.
+  // The face the page is really drawn in, even one outside the Latin list.
   if (!current.isEmpty() && !faces.contains(current)) faces.append(current);
   std::sort(faces.begin(), faces.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -95,7 +95,10 @@ DisplayOptionsDialog::DisplayOptionsDialog(QWidget* parent, const DisplaySetting
   auto* body = new QWidget(this);
   DialogGrid grid(body, NarrowScreen(parent));
 
-  const QString face = QString::fromStdU16String(initial.fontFace);
+  // A stored face the system does not have is drawn in the one fontconfig finds for it: that
+  // is the face shown, never a name that is not installed. OK without a change keeps the store.
+  const QString face = QFontInfo(PageFont(initial)).family();
+  shownFace_ = face.toStdU16String();
   font_ = WithId(new QComboBox(body), kFont);
   font_->addItems(FontFaces(face));
   font_->setCurrentIndex(font_->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -158,7 +161,9 @@ DisplayOptionsDialog::DisplayOptionsDialog(QWidget* parent, const DisplaySetting
 
 DisplaySettings DisplayOptionsDialog::Chosen() {
   DisplaySettings s = initial_;
-  if (font_->currentIndex() >= 0) s.fontFace = font_->currentText().toStdU16String();
+  if (font_->currentIndex() >= 0 && font_->currentText().toStdU16String() != shownFace_) {
+    s.fontFace = font_->currentText().toStdU16String();
+  }
   s.fontSize = size_->value();
   s.fontBold = bold_->isChecked();
   s.fontCleartype = smooth_->isChecked();

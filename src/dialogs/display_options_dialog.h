@@ -47,6 +47,7 @@ class DisplayOptionsDialog : public QDialog {
 
  private:
   DisplaySettings initial_;
+  std::u16string shownFace_;  // the face the page is drawn in, as the list shows it
   ColorTable colors_;
   QComboBox* font_ = nullptr;
   NumberEdit* size_ = nullptr;

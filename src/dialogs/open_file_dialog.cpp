@@ -1,7 +1,10 @@
 #include "dialogs/open_file_dialog.h"
 
 #include <QKeyEvent>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <exception>
@@ -268,6 +271,35 @@ void OpenFileDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void OpenFileDialog::AskForFirstBook(const std::u16string& guidePath) {
+  setWindowTitle(QStringLiteral("Open a book"));
+  if (guidePath.empty() || !PathExists(guidePath)) return;
+  auto* buttons = findChild<QDialogButtonBox*>();
+  if (!buttons) return;
+  QPushButton* guide = buttons->addButton(QStringLiteral("Read the guide"), QDialogButtonBox::ActionRole);
+  guide->setObjectName(QStringLiteral("Guide"));
+  QObject::connect(guide, &QPushButton::clicked, this, [this, guidePath] { Choose(guidePath); });
+}
+
+std::u16string FirstBookFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty()) {
+    const std::u16string folder = WithoutTrailingSeparators(documents.toStdU16String());
+    if (IsDirectory(folder + u"/Books")) return folder + u"/Books";
+    if (folder != HomeFolder() && IsDirectory(folder)) return folder;
+  }
+  return HomeFolder();
+}
+
+std::u16string RunFirstBookDialog(QWidget* parent, const std::u16string& guidePath, std::u16string* folder,
+                                  int32_t zipNameCodePage) {
+  OpenFileDialog dialog(parent, FirstBookFolder(), zipNameCodePage);
+  dialog.AskForFirstBook(guidePath);
+  const bool chosen = dialog.exec() == QDialog::Accepted;
+  *folder = dialog.Folder();
+  return chosen ? dialog.Result() : std::u16string();
 }
 
 std::u16string RunOpenFileDialog(QWidget* parent, std::u16string* folder, int32_t zipNameCodePage) {

@@ -52,6 +52,10 @@ class OpenFileDialog : public QDialog {
 
   void accept() override;
 
+  // For a reader that has no book yet: the caption asks for one and a button opens the guide
+  // at `guidePath` (none when the path is empty).
+  void AskForFirstBook(const std::u16string& guidePath);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -71,6 +75,14 @@ class OpenFileDialog : public QDialog {
   int32_t zipNameCodePage_;
   bool finished_ = false;
 };
+
+// Where a first start looks for books: a "Books" folder in the XDG documents folder, else the
+// documents folder, else the home folder.
+std::u16string FirstBookFolder();
+// The dialog of a first start without a book (AskForFirstBook), from FirstBookFolder(); the
+// chosen path, empty when cancelled, and the folder it ended in.
+std::u16string RunFirstBookDialog(QWidget* parent, const std::u16string& guidePath, std::u16string* folder,
+                                  int32_t zipNameCodePage);
 
 // Runs the dialog from `*folder` and leaves the folder it ended in there; the chosen path,
 // empty when it was cancelled.

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "app/ctv_frame.h"
+#include "app/device_profile.h"
 #include "app/message_box.h"
 #include "app/reader_app.h"
 #include "app/reader_widget.h"
@@ -43,6 +45,7 @@
 #include "gtest/gtest.h"
 #include "platform/parameters.h"
 #include "platform/path_bytes.h"
+#include "platform/power_status.h"
 #include "platform/registry.h"
 #include "platform/report_error.h"
 #include "platform/settings.h"
@@ -588,9 +591,9 @@ TEST_F(ReaderAppTest, BadInputGivesTheMessagesAndARunningReader) {
   EXPECT_EQ(shown_[0].text, u"Can't open file '" + FromUtf8(missing) + u"'");
   EXPECT_EQ(shown_[0].caption, u"Error");
   EXPECT_EQ(shown_[0].style, kMbOk | kMbIconError);
-  // The dialog started in the folder used last (none yet) and its folder is kept.
+  // With no folder used before the dialog starts where books are kept, and its folder is kept.
   ASSERT_EQ(chooserStarts_.size(), 1u);
-  EXPECT_EQ(chooserStarts_[0], u"");
+  EXPECT_EQ(chooserStarts_[0], FirstBookFolder());
   EXPECT_EQ(Settings::GetString(param::kSection, param::kOpenPath), FromUtf8(dir_.Path()));
   ASSERT_TRUE(Exit());
   shown_.clear();
@@ -1079,6 +1082,41 @@ TEST(LoadProgressDialogTest, ShowsOnlyAfterSevenTenthsOfASecondWithTheRate) {
   QLabel* text = dialog.Window()->findChild<QLabel*>("rate");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text().toStdString(), "2048 KB  6826 KB/s");
+}
+
+TEST_F(ReaderAppTest, TheFrameOpensInsideTheScreenAndTheScreenIsMeasuredForTheProfile) {
+  // A frame remembered from a larger screen.
+  Settings::SetString(param::kSection, kFrameRectName, u"-50,-40,5000,4000");
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  const QRect area = app_->Frame()->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(app_->Frame()->frameGeometry()))
+      << app_->Frame()->frameGeometry().width() << "x" << app_->Frame()->frameGeometry().height();
+
+  const ScreenFacts facts = ScreenFactsOf(app_->Frame()->screen());
+  EXPECT_EQ(facts.available.width, area.width());
+  EXPECT_EQ(facts.available.height, area.height());
+  EXPECT_GT(facts.dotsPerInch, 0);
+  const std::u16string face = ChooseSerifFace(facts.faces);
+  ASSERT_FALSE(face.empty());
+  EXPECT_TRUE(QFontDatabase::hasFamily(QString::fromStdU16String(face)));
+  EXPECT_GT(facts.charWidthPerPixel, 0.3);
+  EXPECT_LT(facts.charWidthPerPixel, 0.8);
+  PowerStatus::Reading power;
+  EXPECT_EQ(facts.hasBattery, PowerStatus().Read(&power));
+  EXPECT_FALSE(IsDesktopScreen(facts.available)) << "the test's screen is a handheld's";
+  EXPECT_FALSE(HasDisplaySettings()) << "so the start wrote no profile";
+  ASSERT_TRUE(Exit());
+}
+
+TEST(FindGuideTest, TheGuideInstalledBesideTheProgramOrInItsSourceTree) {
+  for (const char* place : {"share/korvo-reader/guide.fb2", "samples/guide.fb2", ""}) {
+    TempDir dir;
+    if (*place) dir.WriteFile(place, "<FictionBook/>");
+    const std::u16string found = FindGuide(dir.Path() + "/bin/korvo-reader");
+    EXPECT_EQ(ToUtf8(found), *place ? dir.Path() + "/" + place : "") << place;
+  }
+  EXPECT_EQ(FindGuide("korvo-reader"), u"") << "no folder";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <string>
@@ -394,6 +395,71 @@ TEST_F(OpenFileDialogTest, AnArchiveOfAHundredThousandMembersLists) {
   EXPECT_EQ(d.List()->GetCount(), 100001);
   Open(d, "m99999.txt");
   EXPECT_EQ(ToUtf8(d.Result()), dir_.Path() + "/big/many.zip/m99999.txt");
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old, had_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { had_ ? (void)setenv(name_, old_.c_str(), 1) : (void)unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(FirstBookFolderTest, BooksInTheDocumentsFolderElseTheDocumentsElseHome) {
+  ASSERT_TRUE(EnsureWidgetApplication());
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;  // made under the home folder
+    const char* expected;              // under the home folder
+  };
+  const Case cases[] = {
+      {"a Books folder in the documents folder", {"Papers/Books"}, "/Papers/Books"},
+      {"the documents folder", {"Papers"}, "/Papers"},
+      {"a documents folder that is not there", {}, ""},
+      {"Books beside, not in, the documents folder", {"Books"}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir home;
+    for (const std::string& folder : c.folders) std::filesystem::create_directories(home.Path() + "/" + folder);
+    home.WriteFile("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    ScopedEnv setHome("HOME", home.Path());
+    ScopedEnv setConfig("XDG_CONFIG_HOME", home.Path() + "/config");
+    EXPECT_EQ(ToUtf8(FirstBookFolder()), home.Path() + c.expected) << c.what;
+  }
+}
+
+TEST_F(OpenFileDialogTest, WithoutABookItAsksForOneAndOffersTheGuide) {
+  const std::u16string guide = FromUtf8(Path("A.fb2"));
+  for (const bool present : {true, false}) {
+    OpenFileDialog dialog(nullptr, books_, -1);
+    dialog.AskForFirstBook(present ? guide : FromUtf8(Path("no-guide.fb2")));
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Open a book");
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("Guide"));
+    if (!present) {
+      EXPECT_EQ(button, nullptr) << "no guide installed: no button";
+      continue;
+    }
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Read the guide");
+    button->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Result(), guide);
+    EXPECT_EQ(dialog.Folder(), books_) << "the folder is the one listed";
+  }
 }
 
 }  // namespace

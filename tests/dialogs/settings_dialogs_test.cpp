@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -224,7 +225,14 @@ TEST_F(SettingsDialogsTest, DisplayOptionsOpenWithTheViewsValuesAndTheArrowsStop
   EXPECT_EQ(stage.View().Formatter()->LineSpacing(), 250) << "a stored spacing past 250 reads as 250";
   DisplayOptionsDialog dialog(nullptr, stage.View().Display(), stage.View().Colors());
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Options");
-  EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kFont)->currentText().toStdString(), "Tahoma");
+  // The stored "Tahoma" is not installed here: the face it is drawn in is shown, and only faces
+  // the system has are offered.
+  auto* face = Control<QComboBox>(dialog, DisplayOptionsDialog::kFont);
+  EXPECT_TRUE(QFontDatabase::hasFamily(face->currentText())) << face->currentText().toStdString();
+  if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+    EXPECT_NE(face->currentText().toStdString(), "Tahoma");
+    EXPECT_EQ(face->findText(QStringLiteral("Tahoma")), -1);
+  }
   EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kColumns)->currentText().toStdString(), "3");
   EXPECT_EQ(Control<QComboBox>(dialog, DisplayOptionsDialog::kRotate)->currentText(), QString::fromUtf8("270°"));
   EXPECT_TRUE(Control<QCheckBox>(dialog, DisplayOptionsDialog::kHyphenate)->isChecked());
