@@ -134,7 +134,8 @@ bool WriteDesktopProfile(const DesktopProfile& p) {
   number(param::kColumns, p.columns);
   number(param::kRotateButtons, 1);
   number(param::kAutoRepeatLimit, 0);
-  // The desktop style preset and note pop-ups join the profile here once the reader has them.
+  text(param::kStylePreset, u"Desktop");
+  // Note pop-ups join the profile here once the reader has them.
   text(kFrameRectName, FormatText("%d,%d,%d,%d", p.frame.x, p.frame.y, p.frame.width, p.frame.height));
   return written;
 }

@@ -58,6 +58,7 @@ TEST(DeviceProfile, FirstStartWritesADesktopsSettingsOnlyOnALargeScreen) {
     EXPECT_EQ(Stored(param::kFontSize), 15) << name << ": 11 pt at 96 dpi";
     EXPECT_EQ(Stored(param::kFontBold), 0) << name;
     EXPECT_EQ(Stored(param::kHyphenate), 1) << name;
+    EXPECT_EQ(Settings::GetString(param::kSection, param::kStylePreset), u"Desktop") << name;
     EXPECT_EQ(Stored(param::kJustify), 1) << name;
     EXPECT_EQ(Stored(param::kMargins), c.margins) << name;
     EXPECT_EQ(Stored(param::kColumns), c.columns) << name;
