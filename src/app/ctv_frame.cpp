@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QScreen>
@@ -110,6 +112,17 @@ QAction* CTVFrame::AddItem(QMenu* menu, uint32_t id, const char* text, const cha
   return action;
 }
 
+QAction* CTVFrame::AddShortcut(uint32_t id, const char* shortcut) {
+  auto* action = new QAction(this);
+  action->setData(static_cast<uint>(id));
+  action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  action->setShortcutContext(Qt::WindowShortcut);
+  connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  actions_.emplace(id, action);
+  addAction(action);
+  return action;
+}
+
 void CTVFrame::BuildMenus() {
   tools_ = new QMenu(QStringLiteral("Tools"), this);
   tools_->setObjectName(QStringLiteral("Tools"));
@@ -133,6 +146,7 @@ void CTVFrame::BuildMenus() {
     UpdateActions(recent_);
   });
   AddItem(tools_, command::kOpen, "Open...", "Ctrl+O");
+  AddItem(tools_, command::kHelp, "Help", "F1");
   AddItem(tools_, command::kAbout, "About...");
   AddItem(tools_, command::kExit, "Exit", "Ctrl+Q");
 
@@ -142,6 +156,13 @@ void CTVFrame::BuildMenus() {
   options_->addSeparator();
   AddItem(options_, command::kFileFormat, "File format...");
   AddItem(options_, command::kDisplay, "Display...");
+  fontSize_ = options_->addMenu(QStringLiteral("Font size"));
+  fontSize_->setObjectName(QStringLiteral("Font size"));
+  QAction* larger = AddItem(fontSize_, command::kLargerFont, "Larger font", "Ctrl++");
+  larger->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+  larger->setShortcutContext(Qt::WindowShortcut);
+  AddItem(fontSize_, command::kSmallerFont, "Smaller font", "Ctrl+-");
+  AddItem(fontSize_, command::kDefaultFontSize, "Default font size", "Ctrl+0");
   progress_ = options_->addMenu(QStringLiteral("Progress bar"));
   progress_->setObjectName(QStringLiteral("Progress bar"));
   AddItem(progress_, command::kProgressEnable, "Enable")->setCheckable(true);
@@ -162,7 +183,11 @@ void CTVFrame::BuildMenus() {
   BuildDictionariesMenu();
   connect(dictionaries_, &QMenu::aboutToShow, this, [this] { BuildDictionariesMenu(); });
 
-  for (QMenu* menu : {tools_, options_, progress_, dictionaries_}) {
+  // Keys without a menu item of their own; the key map's table has no room for them.
+  AddShortcut(command::kLeave, "Escape");
+  AddShortcut(command::kPageBackward, "Shift+Space");
+
+  for (QMenu* menu : {tools_, options_, progress_, fontSize_, dictionaries_}) {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu); });
   }
 }
@@ -300,6 +325,14 @@ bool CTVFrame::OnFrameCommand(uint32_t id) {
     case command::kAbout:
       if (view_) RunAbout(this, *view_);
       return true;
+    case command::kHelp: OpenGuide(); return true;
+    case command::kLeave:
+      // Nothing open over the page: Escape leaves full screen.
+      if (fullScreen_) {
+        fullScreen_ = false;
+        ApplyFullScreen(false);
+      }
+      return true;
     case command::kStyles:
       if (view_) {
         RunStyles(this, *view_, &SaveElementStyles);
@@ -343,6 +376,8 @@ bool CTVFrame::OnFrameCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
       return true;
     case command::kOpen:
     case command::kButtons:
+    case command::kHelp:
+    case command::kLeave:
     case command::kDictionaryConfigure:
     case command::kExit:
     case command::kToolsMenu:
@@ -389,6 +424,26 @@ void CTVFrame::ShowDropDown(uint32_t id) {
   QWidget* button = commandBar_->widgetForAction(Action(id));
   if (!button) button = commandBar_;
   menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+std::u16string CTVFrame::GuidePath() {
+  // Installed beside the program's share folder; in the build tree, the build's own copy.
+  const QString program = QCoreApplication::applicationDirPath();
+  for (const QString& folder : {program + QStringLiteral("/" KORVO_DATA_FROM_PROGRAM), program + QStringLiteral("/share/korvo-reader")}) {
+    const QString path = QDir::cleanPath(folder + QStringLiteral("/guide.fb2"));
+    if (QFileInfo(path).isFile()) return path.toStdU16String();
+  }
+  return std::u16string();
+}
+
+void CTVFrame::OpenGuide() {
+  const std::u16string path = GuidePath();
+  if (path.empty()) {
+    ShowErrorBox(this, u"The reader's guide (guide.fb2) is not installed.");
+    return;
+  }
+  if (!view_) return;
+  OpenBookFile(path);
 }
 
 void CTVFrame::RunOpenDialog() {

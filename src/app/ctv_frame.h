@@ -45,6 +45,10 @@ class CTVFrame : public QMainWindow {
   // look-up, or nothing (the window only comes to the front).
   void OnHandOver(const std::u16string& commandLine);
   bool OpenBookFile(const std::u16string& path);
+  // The reader's guide as installed with the program (or beside the build); empty when missing.
+  static std::u16string GuidePath();
+  // "Help": the guide, opened as a book.
+  void OpenGuide();
 
   ReaderWidget* Widget() const { return widget_; }
   ReaderView* View() const { return view_.get(); }
@@ -66,6 +70,8 @@ class CTVFrame : public QMainWindow {
 
  private:
   QAction* AddItem(QMenu* menu, uint32_t id, const char* text, const char* shortcut = nullptr);
+  // A key of the frame's for a command without an item in the menus.
+  QAction* AddShortcut(uint32_t id, const char* shortcut);
   void BuildMenus();
   // The dictionary list as items before "Configure...", the current one checked.
   void BuildDictionariesMenu();
@@ -89,6 +95,7 @@ class CTVFrame : public QMainWindow {
   QMenu* tools_ = nullptr;
   QMenu* options_ = nullptr;
   QMenu* progress_ = nullptr;
+  QMenu* fontSize_ = nullptr;
   QMenu* recent_ = nullptr;
   QMenu* dictionaries_ = nullptr;
   QToolBar* commandBar_ = nullptr;

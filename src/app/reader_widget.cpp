@@ -18,6 +18,7 @@
 #include "app/virtual_key.h"
 #include "dialogs/find_dialog.h"
 #include "platform/screen_saver.h"
+#include "view/command_ids.h"
 #include "view/command_queue.h"
 #include "view/key_map.h"
 #include "view/reader_view.h"
@@ -211,6 +212,13 @@ bool ReaderWidget::SetClipboardText(const std::u16string& text) {
   return true;
 }
 
+bool ReaderWidget::SetPrimarySelection(const std::u16string& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard || !clipboard->supportsSelection()) return false;
+  clipboard->setText(QString::fromStdU16String(text), QClipboard::Selection);
+  return true;
+}
+
 std::u16string ReaderWidget::ClipboardText() const {
   QClipboard* clipboard = QGuiApplication::clipboard();
   return clipboard ? clipboard->text().toStdU16String() : std::u16string();
@@ -321,6 +329,11 @@ void ReaderWidget::InputHandled() {
 }
 
 void ReaderWidget::mousePressEvent(QMouseEvent* event) {
+  // The mouse's side buttons step through the history, as they do in a browser.
+  if (view_ && (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton)) {
+    QueueCommand(event->button() == Qt::BackButton ? command::kBack : command::kForward);
+    return;
+  }
   if (!view_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
   Guarded("handling the stylus", [&] { view_->OnLButtonDown(PointOf(event)); });
 }
@@ -331,6 +344,11 @@ void ReaderWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ReaderWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (view_ && event->button() == Qt::RightButton) {
+    Guarded("opening the menu", [&] { view_->OnRButtonUp(PointOf(event)); });
+    InputHandled();
+    return;
+  }
   if (!view_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   Guarded("handling the stylus", [&] { view_->OnLButtonUp(PointOf(event)); });
   InputHandled();

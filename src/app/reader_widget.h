@@ -61,6 +61,7 @@ class ReaderWidget : public QWidget, public WindowHost, public HotKeyOwner {
   void Beep() override;
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override;
+  bool SetPrimarySelection(const std::u16string& text) override;
   int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
   void SetWaitCursor(bool on) override;
   void SetTitle(const std::u16string& title) override;

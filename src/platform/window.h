@@ -96,6 +96,9 @@ class WindowHost {
   virtual void Beep() = 0;
   virtual bool SetClipboardText(const std::u16string& text) = 0;
   virtual std::u16string ClipboardText() const = 0;
+  // The text a middle click pastes elsewhere (the X primary selection); false where the
+  // platform has none.
+  virtual bool SetPrimarySelection(const std::u16string& text) = 0;
   // Returns the answer: kIdOk, kIdCancel, kIdYes or kIdNo.
   virtual int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) = 0;
   // The hourglass over the window while a long command (a search) blocks it.
@@ -183,6 +186,11 @@ class OffscreenHost : public WindowHost {
   void Beep() override { ++beeps_; }
   bool SetClipboardText(const std::u16string& text) override;
   std::u16string ClipboardText() const override { return clipboard_; }
+  bool SetPrimarySelection(const std::u16string& text) override {
+    primarySelection_ = text;
+    return true;
+  }
+  const std::u16string& PrimarySelection() const { return primarySelection_; }
   int MessageBox(const std::u16string& text, const std::u16string& caption, uint32_t style) override;
   void SetWaitCursor(bool on) override;
   void SetTitle(const std::u16string& title) override { title_ = title; }
@@ -202,6 +210,7 @@ class OffscreenHost : public WindowHost {
   std::vector<uint32_t> commands_;
   std::vector<ShownMessage> messages_;
   std::u16string clipboard_;
+  std::u16string primarySelection_;
   int beeps_ = 0;
   int answer_ = kIdOk;
   bool focus_ = false;

@@ -64,6 +64,13 @@ constexpr uint32_t kForward = 32820;
 constexpr uint32_t kToolsMenu = 32822;
 constexpr uint32_t kOptionsMenu = 32823;
 constexpr uint32_t kNightMode = 32840;  // the night theme on and off again
+constexpr uint32_t kLargerFont = 32841;   // the font one size step up, the page from the same place
+constexpr uint32_t kSmallerFont = 32842;  // ... one step down
+constexpr uint32_t kDefaultFontSize = 32843;
+// Escape: leaves what is open over the page (the typed input, a note, a dictionary article),
+// else full screen.
+constexpr uint32_t kLeave = 32844;
+constexpr uint32_t kHelp = 32845;  // the reader's guide, opened as a book
 
 // "Progress bar" submenu: "Enable", then one switch per status bar field.
 constexpr uint32_t kProgressEnable = 32831;

@@ -84,6 +84,11 @@ const KeyAction KeyMap::kActions[] = {
     {u"Faster AS (fine)", command::kFasterAutoscrollFine},
     {u"Slower AS (fine)", command::kSlowerAutoscrollFine},
     {u"Night mode", command::kNightMode},
+    {u"Larger font", command::kLargerFont},
+    {u"Smaller font", command::kSmallerFont},
+    {u"Default font size", command::kDefaultFontSize},
+    {u"Leave", command::kLeave},
+    {u"Help", command::kHelp},
     {u"None", command::kNone},
 };
 const int KeyMap::kActionCount = sizeof(kActions) / sizeof(kActions[0]);

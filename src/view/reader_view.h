@@ -19,6 +19,8 @@
 #include "layout/rotated_surface.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
+#include "view/context_menu.h"
+#include "view/desktop_commands.h"
 #include "view/display_settings.h"
 #include "view/history.h"
 #include "view/key_map.h"
@@ -192,6 +194,8 @@ class ReaderView {
   void Copy();
   // The selection's menu at a device point; the command chosen, or 0.
   uint32_t RunContextMenu(Point at);
+  // A right click: the reader's own menu, the selection's over the selection.
+  void OnRButtonUp(Point at) { desktop_.ContextMenuAt(at); }
   // The typed-input box and the popup box; the popup's lines come from LayoutText.
   void ShowInput(const std::u16string& text);
   void HideInput();
@@ -234,6 +238,7 @@ class ReaderView {
   const std::u16string& LastLookedUpWord() const { return lastLookedUpWord_; }
 
  private:
+  friend class DesktopCommands;
   enum class Parsed { kText, kIncomplete, kPercent, kParagraph, kLocation };
 
   bool OpenContext(DrawContext& dc, PaintInfo* paint);
@@ -277,6 +282,8 @@ class ReaderView {
 
   // Selection (reader_view_selection.cpp).
   void UpdateSelectionFromStylus();
+  // A menu of the program's own with these items at a device point; the command chosen, or 0.
+  uint32_t RunMenu(std::vector<ContextMenu::Item> items, Point at);
   Rect LineRect(int32_t column, int32_t index) const;
   void DrawMarker(DrawContext& dc, const Rect& update);
 
@@ -351,6 +358,7 @@ class ReaderView {
   bool spaceRepeat_ = false;     // the last Space key press was an auto-repeat
   bool spaceSwallowed_ = false;  // ... or fell within the repeat limit
   HotKeyOwner* buttonOwner_ = nullptr;
+  DesktopCommands desktop_{*this};
   bool ended_ = false;
 };
 

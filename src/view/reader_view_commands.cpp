@@ -73,6 +73,10 @@ bool ReaderView::OnCommand(uint32_t id) {
     case command::kPreviousBookmark: PreviousBookmark(); return true;
     case command::kRotate: Rotate(); return true;
     case command::kNightMode: ToggleNightMode(); return true;
+    case command::kLargerFont: desktop_.ChangeFontSize(1); return true;
+    case command::kSmallerFont: desktop_.ChangeFontSize(-1); return true;
+    case command::kDefaultFontSize: desktop_.ChangeFontSize(0); return true;
+    case command::kLeave: return desktop_.Leave();
     case command::kProgressEnable: ToggleStatusBar(); return true;
     case command::kStartAutoscroll: StartAutoscroll(); return true;
     case command::kStopAutoscroll: StopAutoscroll(); return true;
@@ -126,6 +130,9 @@ bool ReaderView::OnCommandUpdate(uint32_t id, bool* enabled, bool* checked) {
     case command::kNextBookmark:
     case command::kPreviousBookmark:
     case command::kRotate:
+    case command::kLargerFont:
+    case command::kSmallerFont:
+    case command::kDefaultFontSize:
     case command::kStartAutoscroll:
     case command::kStopAutoscroll:
     case command::kToggleAutoscroll:

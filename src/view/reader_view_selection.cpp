@@ -199,6 +199,9 @@ void ReaderView::OnLButtonUp(Point at) {
   host_->ReleaseCapture();
   const int32_t length = SelectionLength();
   if (length > 0) {
+    // Offered for a middle-click paste as well, as a desktop's selection is.
+    std::u16string text;
+    if (SelectedText(&text)) host_->SetPrimarySelection(text);
     if (const uint32_t chosen = RunContextMenu(at)) host_->QueueCommand(chosen);
   } else if (!dragging_) {
     TapAction(at);
@@ -224,6 +227,10 @@ void ReaderView::OnMouseWheel(int32_t notches) {
 uint32_t ReaderView::RunContextMenu(Point at) {
   std::vector<ContextMenu::Item> items = {{u"Copy", command::kCopy}, {u"Add bookmark...", command::kAddBookmark}};
   if (CurrentDictionaryName() != u":Disable") items.push_back({u"Lookup in dictionary...", command::kLookUpInDictionary});
+  return RunMenu(std::move(items), at);
+}
+
+uint32_t ReaderView::RunMenu(std::vector<ContextMenu::Item> items, Point at) {
   ContextMenu menu(std::move(items), settings_.orientation);
   Rect rect;
   {

@@ -779,13 +779,14 @@ TEST_F(ReaderAppTest, MenusHoldEveryItemAndLaterOnesAreDisabled) {
   EXPECT_EQ(items(frame->ToolsMenu()),
             (std::vector<std::string>{"Copy(off)", "-", "Find...", "Find next(off)", "-", "Back(off)",
                                       "Forward(off)", "-", "Add bookmark...", "Contents...(off)", "-",
-                                      "Recent Files", "Open...", "About...", "Exit"}));
+                                      "Recent Files", "Open...", "Help", "About...", "Exit"}));
   const std::vector<std::string> options = items(frame->OptionsMenu());
-  ASSERT_EQ(options.size(), 11u);
+  ASSERT_EQ(options.size(), 12u);
   EXPECT_EQ(options[0], "Fullscreen");
-  EXPECT_EQ(options[4], "Progress bar");
-  EXPECT_EQ(options[5], "Night mode");
-  EXPECT_EQ(options[9], "Dictionaries");
+  EXPECT_EQ(options[4], "Font size");
+  EXPECT_EQ(options[5], "Progress bar");
+  EXPECT_EQ(options[6], "Night mode");
+  EXPECT_EQ(options[10], "Dictionaries");
   EXPECT_EQ(frame->Action(command::kFindNext)->shortcuts().size(), 2);
   EXPECT_EQ(frame->Action(command::kContents)->toolTip().toStdString(), "Table of contents and bookmarks...");
 
@@ -844,6 +845,82 @@ TEST_F(ReaderAppTest, NightModeComesFromItsKeyTheMenuAndABoundButton) {
     EXPECT_TRUE(RunUntil([&] { return widget->PaintCount() > paints; })) << "the page was not painted again";
   }
   KeyMap::ResetToDefaults();
+  EXPECT_TRUE(shown_.empty());
+}
+
+// The desktop's keys: the font size from Ctrl++, Ctrl+=, Ctrl+- and Ctrl+0 and from the "Font size"
+// menu, each keeping the place; Shift+Space a page back; Escape out of full screen; F1 and
+// "Help" the guide, opened as a book.
+TEST_F(ReaderAppTest, DesktopKeysAndTheirMenuItems) {
+  Start({bookA_});
+  ASSERT_TRUE(StartedWith("a.txt"));
+  CTVFrame* frame = app_->Frame();
+  ReaderWidget* widget = frame->Widget();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  auto settle = [&] { return RunUntil([&] { return app_->Queue().Empty(); }); };
+  Press(Qt::Key_PageDown, 3);
+  ASSERT_TRUE(settle());
+  const TextPosition place = Position();
+  ASSERT_GT(place.paragraph, 0);
+  const int32_t size = frame->View()->Display().fontSize;
+  const struct {
+    const char* how;
+    std::function<void()> act;
+    int32_t size;
+  } ways[] = {
+      {"Ctrl++", [&] { QTest::keyClick(widget, Qt::Key_Plus, Qt::ControlModifier); }, size + 1},
+      {"Ctrl+=", [&] { QTest::keyClick(widget, Qt::Key_Equal, Qt::ControlModifier); }, size + 2},
+      {"Ctrl+-", [&] { QTest::keyClick(widget, Qt::Key_Minus, Qt::ControlModifier); }, size + 1},
+      {"Ctrl+0", [&] { QTest::keyClick(widget, Qt::Key_0, Qt::ControlModifier); }, 12},
+      {"Larger font", [&] { frame->Action(command::kLargerFont)->trigger(); }, 13},
+      {"Smaller font", [&] { frame->Action(command::kSmallerFont)->trigger(); }, 12},
+      {"Smaller font again", [&] { frame->Action(command::kSmallerFont)->trigger(); }, 11},
+      {"Default font size", [&] { frame->Action(command::kDefaultFontSize)->trigger(); }, 12},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    way.act();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(frame->View()->Display().fontSize, way.size);
+    EXPECT_EQ(Settings::GetInt(param::kSection, param::kFontSize, 0), way.size);
+    EXPECT_EQ(Position(), place);
+    EXPECT_FALSE(frame->View()->InputVisible()) << "no typed-number box";
+  }
+  EXPECT_EQ(frame->Action(command::kLargerFont)->shortcuts().size(), 2);
+
+  QTest::keyClick(widget, Qt::Key_Space, Qt::ShiftModifier);
+  ASSERT_TRUE(settle());
+  EXPECT_LT(Position(), place) << "Shift+Space turns back";
+  QTest::keyClick(widget, Qt::Key_Space);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(Position(), place) << "Space still turns forward";
+
+  frame->OnCommand(command::kFullscreen);
+  ASSERT_TRUE(frame->FullScreenFlag());
+  QTest::keyClick(widget, Qt::Key_Escape);
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(frame->FullScreenFlag());
+  EXPECT_TRUE(frame->CommandBar()->isVisible());
+  QTest::keyClick(widget, Qt::Key_Escape);  // nothing to leave
+  EXPECT_FALSE(frame->FullScreenFlag());
+
+  ASSERT_FALSE(CTVFrame::GuidePath().empty()) << "the build's copy of the guide";
+  for (const char* how : {"F1", "Help"}) {
+    SCOPED_TRACE(how);
+    frame->OnCommand(command::kStartOfFile);  // the guide is opened anew from the start
+    frame->OpenBookFile(FromUtf8(bookA_));
+    ASSERT_TRUE(StartedWith("a.txt"));
+    if (std::string(how) == "F1") {
+      QTest::keyClick(widget, Qt::Key_F1);
+    } else {
+      QMetaObject::invokeMethod(frame->ToolsMenu(), "aboutToShow");
+      ASSERT_TRUE(frame->Action(command::kHelp)->isEnabled());
+      frame->Action(command::kHelp)->trigger();
+    }
+    EXPECT_TRUE(StartedWith("guide.fb2"));
+    EXPECT_NE(frame->View()->GetBook()->Path().find(u"korvo-reader/guide.fb2"), std::u16string::npos);
+  }
   EXPECT_TRUE(shown_.empty());
 }
 

@@ -97,10 +97,27 @@ TEST_F(ReadingWindowTest, TheLeftButtonIsTheStylusAndATapTurnsThePage) {
   Mouse(QEvent::MouseButtonRelease, QPoint(150, 190));
   EXPECT_FALSE(view_->Tracking());
   EXPECT_GT(view_->Formatter()->Top(), first) << "a tap in the lower half";
-  // The right button is not the stylus.
+  // The right button is not the stylus: its release opens the page's menu, which Escape closes.
+  QString seen;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      seen = popup->objectName();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(popup, &press);
+    }
+  });
   Mouse(QEvent::MouseButtonPress, QPoint(150, 20), Qt::RightButton);
   EXPECT_FALSE(view_->Tracking());
-  Mouse(QEvent::MouseButtonRelease, QPoint(150, 20), Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, QPoint(150, 20), Qt::RightButton);  // returns once the menu has gone
+  EXPECT_EQ(seen.toStdString(), "ContextMenu");
+  EXPECT_EQ(view_->SelectionLength(), 0);
+  EXPECT_TRUE(Queued().empty());
+  // The mouse's side buttons are Back and Forward.
+  Mouse(QEvent::MouseButtonPress, QPoint(150, 20), Qt::BackButton);
+  Mouse(QEvent::MouseButtonRelease, QPoint(150, 20), Qt::BackButton);
+  Mouse(QEvent::MouseButtonPress, QPoint(150, 20), Qt::ForwardButton);
+  Mouse(QEvent::MouseButtonRelease, QPoint(150, 20), Qt::ForwardButton);
+  EXPECT_EQ(Queued(), (std::vector<uint32_t>{command::kBack, command::kForward}));
   // A double click above the status bar asks for full screen.
   Mouse(QEvent::MouseButtonDblClick, QPoint(150, 20));
   EXPECT_EQ(Queued(), std::vector<uint32_t>{command::kFullscreen});
@@ -140,6 +157,12 @@ TEST_F(ReadingWindowTest, ADragOpensTheMenuAsAWindowThatTakesTheKeys) {
   EXPECT_EQ(view_->SelectionLength(), 8);
   const std::vector<uint32_t> chosen = Queued();
   ASSERT_EQ(chosen, std::vector<uint32_t>{command::kCopy});
+  if (QGuiApplication::clipboard()->supportsSelection()) {
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString(), "Line num")
+        << "offered for a middle click as soon as it is made";
+  } else {
+    EXPECT_FALSE(widget_->SetPrimarySelection(u"Line num")) << "no primary selection: said so";
+  }
   view_->OnCommand(chosen[0]);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Line num");
 

@@ -88,7 +88,7 @@ TEST_F(ButtonsDialogTest, OpensWithTheBoundKeysAndTheFirstKeysAction) {
   EXPECT_EQ(KeyNames(dialog).back(), "Button 5") << "in the order of their codes";
   EXPECT_EQ(KeyNames(dialog).size(), 25u);
   EXPECT_EQ(Control<QListWidget>(dialog, BD::kKeys)->currentRow(), 0) << "the first key is selected";
-  EXPECT_EQ(Control<QComboBox>(dialog, BD::kAction)->count(), 27);
+  EXPECT_EQ(Control<QComboBox>(dialog, BD::kAction)->count(), 32);
   EXPECT_EQ(ShownAction(dialog), "None") << "Enter's command is not an action";
   struct Case {
     const char* key;

@@ -25,6 +25,9 @@ share="$usr/share"
 "$usr/bin/korvo-reader" --registry "$work/registry.sqlite3" --render "$work/page.png" "$src/samples/guide.txt" \
   >"$work/render.log" 2>&1 || fail "installed --render: $(cat "$work/render.log")"
 
+# The guide that "Help" opens, where the installed program looks for it.
+cmp -s "$share/korvo-reader/guide.fb2" "$src/samples/guide.fb2" || fail "the guide is not installed in share/korvo-reader"
+
 # The width and height of a PNG file, from its header.
 png_size() {
   [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }

@@ -32,9 +32,9 @@ TEST(KeyMap, DefaultsNamesAndRotation) {
   EXPECT_EQ(KeyMap::KeyName(0x22), u"PageDown");
   EXPECT_EQ(KeyMap::KeyName(0xC3), u"Button 3");
   EXPECT_EQ(KeyMap::KeyName(0x5A), u"Key 5a");
-  EXPECT_EQ(KeyMap::kActionCount, 27);
+  EXPECT_EQ(KeyMap::kActionCount, 32);
   EXPECT_EQ(KeyMap::ActionIndexOf(32805), 13);
-  EXPECT_EQ(KeyMap::ActionIndexOf(4242), 26);
+  EXPECT_EQ(KeyMap::ActionIndexOf(4242), 31);
   // "Night mode" can be bound, but its key is the frame's Ctrl+Shift+N: no key of the table gives it.
   EXPECT_EQ(std::u16string(KeyMap::kActions[KeyMap::ActionIndexOf(command::kNightMode)].name), u"Night mode");
   for (uint32_t code = 0; code < KeyMap::kCodes; ++code) EXPECT_NE(KeyMap::Entry(code), int32_t(command::kNightMode));
