@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QScreen>
@@ -426,15 +424,7 @@ void CTVFrame::ShowDropDown(uint32_t id) {
   menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-std::u16string CTVFrame::GuidePath() {
-  // Installed beside the program's share folder; in the build tree, the build's own copy.
-  const QString program = QCoreApplication::applicationDirPath();
-  for (const QString& folder : {program + QStringLiteral("/" KORVO_DATA_FROM_PROGRAM), program + QStringLiteral("/share/korvo-reader")}) {
-    const QString path = QDir::cleanPath(folder + QStringLiteral("/guide.fb2"));
-    if (QFileInfo(path).isFile()) return path.toStdU16String();
-  }
-  return std::u16string();
-}
+std::u16string CTVFrame::GuidePath() const { return app_->GuidePath(); }
 
 void CTVFrame::OpenGuide() {
   const std::u16string path = GuidePath();

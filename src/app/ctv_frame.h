@@ -46,7 +46,7 @@ class CTVFrame : public QMainWindow {
   void OnHandOver(const std::u16string& commandLine);
   bool OpenBookFile(const std::u16string& path);
   // The reader's guide as installed with the program (or beside the build); empty when missing.
-  static std::u16string GuidePath();
+  std::u16string GuidePath() const;
   // "Help": the guide, opened as a book.
   void OpenGuide();
 

@@ -90,7 +90,9 @@ std::u16string FindGuide(const std::string& programPath) {
   const size_t slash = programPath.rfind('/');
   if (slash == std::string::npos) return std::u16string();
   const std::string folder = programPath.substr(0, slash);
-  for (const char* relative : {"/../share/korvo-reader/guide.fb2", "/../samples/guide.fb2"}) {
+  // Installed with the shared files; in the build tree, the build's own copy or the source's.
+  for (const char* relative :
+       {"/" KORVO_DATA_FROM_PROGRAM "/guide.fb2", "/share/korvo-reader/guide.fb2", "/../samples/guide.fb2"}) {
     const std::u16string path = AbsolutePath(folder + relative);
     if (PathExists(path)) return path;
   }

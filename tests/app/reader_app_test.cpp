@@ -905,7 +905,7 @@ TEST_F(ReaderAppTest, DesktopKeysAndTheirMenuItems) {
   QTest::keyClick(widget, Qt::Key_Escape);  // nothing to leave
   EXPECT_FALSE(frame->FullScreenFlag());
 
-  ASSERT_FALSE(CTVFrame::GuidePath().empty()) << "the build's copy of the guide";
+  ASSERT_FALSE(frame->GuidePath().empty()) << "the build's copy of the guide";
   for (const char* how : {"F1", "Help"}) {
     SCOPED_TRACE(how);
     frame->OnCommand(command::kStartOfFile);  // the guide is opened anew from the start
