@@ -7,16 +7,10 @@
 #include <exception>
 #include <vector>
 
+#include "fiction_book/expat_limits.h"
 #include "fiction_book/markup_repair.h"
 #include "platform/utf.h"
 #include "text/code_page.h"
-
-#if !defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
-// Expat builds with DTD support (the only way entities are declared at all) export this;
-// its header shows it only to builds that define XML_DTD themselves.
-extern "C" XMLPARSEAPI(XML_Bool)
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(XML_Parser parser, unsigned long long bytes);
-#endif
 
 namespace korvo {
 

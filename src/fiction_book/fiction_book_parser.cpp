@@ -6,6 +6,7 @@
 
 #include "document/book_record.h"
 #include "fiction_book/expat_heap.h"
+#include "fiction_book/expat_limits.h"
 #include "fiction_book/markup_repair.h"
 #include "heap/private_heap.h"
 #include "fiction_book/style_cache.h"
@@ -15,13 +16,6 @@
 #include "text/code_page.h"
 #include "text/shown_text.h"
 #include "text/utf8_decoder.h"
-
-#if !defined(XML_DTD) && (XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4))
-// Expat builds with DTD support (the only way entities are declared at all) export this;
-// its header shows it only to builds that define XML_DTD themselves.
-extern "C" XMLPARSEAPI(XML_Bool)
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(XML_Parser parser, unsigned long long bytes);
-#endif
 
 namespace korvo {
 

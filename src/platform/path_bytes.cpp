@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf.h"
+
 namespace korvo {
 
 namespace {
@@ -29,16 +31,6 @@ size_t ValidSequence(const unsigned char* s, size_t n, size_t i, char32_t* out) 
   if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   *out = c;
   return length;
-}
-
-void Append(std::u16string& out, char32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  } else {
-    out += static_cast<char16_t>(c);
-  }
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -78,7 +70,7 @@ std::u16string PathFromBytes(const std::string& bytes) {
       path += static_cast<char16_t>(kByteBase + s[i++]);
       continue;
     }
-    Append(path, c);
+    AppendUtf16(path, c);
     i += length;
   }
   return path;

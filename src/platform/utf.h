@@ -11,6 +11,8 @@ constexpr size_t kUtf8PerUnit = 3;
 char* EncodeUtf8(const char16_t* text, size_t length, char* out);
 std::string ToUtf8(const char16_t* text, size_t length);
 std::u16string FromUtf8(const std::string& text);
+// One code point onto UTF-16 text, as a surrogate pair above U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t c);
 
 // "%d"-style formatting into UTF-16; the format and the arguments are UTF-8 / narrow.
 std::u16string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
