@@ -167,6 +167,7 @@ void CTVFrame::BuildMenus() {
   progress_->addSeparator();
   AddItem(progress_, command::kProgressChapterTitle, "Chapter title")->setCheckable(true);
   AddItem(progress_, command::kProgressPosition, "Position")->setCheckable(true);
+  AddItem(progress_, command::kProgressPercent, "Position in per cent")->setCheckable(true);
   AddItem(progress_, command::kProgressDocumentLength, "Document length")->setCheckable(true);
   AddItem(progress_, command::kProgressAutoscrollSpeed, "Autoscroll speed")->setCheckable(true);
   AddItem(progress_, command::kProgressTime, "Time")->setCheckable(true);

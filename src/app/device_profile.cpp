@@ -97,9 +97,7 @@ DesktopProfile MakeDesktopProfile(const ScreenFacts& screen) {
   p.margins = std::max(least, forLine);
   // The chapter's title in place of the gauge and the position; the clock where the bar has room
   // for it beside a title, the battery only on a machine that has one.
-  // TODO(position in per cent): the bar counts the position in 2048-character units until it has a
-  // per-cent field; the profile then asks for that field here.
-  p.progressBar = kProgressPosition | kProgressChapterTitle;
+  p.progressBar = kProgressPosition | kProgressPercent | kProgressChapterTitle;
   if (p.frame.width >= 480) p.progressBar |= kProgressTime;
   if (screen.hasBattery) p.progressBar |= kProgressBattery;
   return p;

@@ -63,6 +63,7 @@ enum ProgressBarItem : uint32_t {
   kProgressBattery = 0x08,
   kProgressDocumentLength = 0x10,
   kProgressChapterTitle = 0x20,
+  kProgressPercent = 0x40,  // the position as a per cent of the part, not in 2048-character steps
 };
 
 // "FileBufSize" at start: at least 8192, at most 1048576, rounded down to a power of two.

@@ -80,6 +80,7 @@ constexpr uint32_t kProgressAutoscrollSpeed = 32834;
 constexpr uint32_t kProgressBattery = 32835;
 constexpr uint32_t kProgressDocumentLength = 32836;
 constexpr uint32_t kProgressChapterTitle = 32837;
+constexpr uint32_t kProgressPercent = 32838;
 
 // The standard commands.
 constexpr uint32_t kOpen = 57601;

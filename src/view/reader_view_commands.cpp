@@ -38,6 +38,7 @@ uint32_t StatusBit(uint32_t id) {
     case command::kProgressBattery: return kProgressBattery;
     case command::kProgressDocumentLength: return kProgressDocumentLength;
     case command::kProgressChapterTitle: return kProgressChapterTitle;
+    case command::kProgressPercent: return kProgressPercent;
     default: return 0;
   }
 }

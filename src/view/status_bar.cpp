@@ -53,7 +53,9 @@ bool StatusBar::Refresh(const Source& s) {
   }
   charPosition_ = position;
 
-  const int32_t shown = dictionary ? ~Scaled(position, 100, length) : (position + 1) / 2048;
+  // A per cent is kept as its complement, so that it never equals a count of 2048-character steps.
+  const bool percent = dictionary || (s.fields & kProgressPercent);
+  const int32_t shown = percent ? ~Scaled(position, 100, length) : (position + 1) / 2048;
   if (shown != shownPosition_) {
     shownPosition_ = shown;
     // With "Document length" on, the position is part of that field too.

@@ -63,7 +63,7 @@ TEST(DeviceProfile, FirstStartWritesADesktopsSettingsOnlyOnALargeScreen) {
     EXPECT_EQ(Stored(param::kMargins), c.margins) << name;
     EXPECT_EQ(Stored(param::kColumns), c.columns) << name;
     EXPECT_EQ(Stored(param::kShowProgress), 1) << name;
-    EXPECT_EQ(Stored(param::kProgressBar), kProgressPosition | kProgressChapterTitle | kProgressTime)
+    EXPECT_EQ(Stored(param::kProgressBar), kProgressPosition | kProgressPercent | kProgressChapterTitle | kProgressTime)
         << name << ": no battery on this machine";
     const std::u16string frame = Settings::GetString(param::kSection, kFrameRectName);
     EXPECT_EQ(frame, FormatText("%d,%d,%d,%d", c.frame.x, c.frame.y, c.frame.width, c.frame.height)) << name;

@@ -172,6 +172,36 @@ TEST_F(StatusBarTest, FieldsFollowTheProgressBarBits) {
   EXPECT_EQ(Count(host.Image(), Rect{0, 0, 320, 240}, kGauge), 0);
 }
 
+TEST_F(StatusBarTest, ThePositionInPerCent) {
+  OffscreenHost host(320, 240);
+  auto view = Show(host, "book.txt", Text(400), kProgressPosition);
+  const StatusBar& status = view->Status();
+  const int32_t steps = status.ShownPosition();
+  const int32_t stepsWidth = status.RightWidth();
+  ASSERT_GE(steps, 0);
+  // Page to about the middle: the per cent of the part up to the page's end, kept apart from steps.
+  for (int i = 0; i < 40; ++i) view->OnCommand(command::kPageForward);
+  Paint(host, *view);
+  const int64_t end = view->GetBook()->AbsoluteOffset(view->Formatter()->End());
+  const int64_t length = view->GetBook()->PartLength(0);
+  EXPECT_TRUE(view->OnCommand(command::kProgressPercent));
+  Paint(host, *view);
+  EXPECT_EQ(Settings::GetInt(param::kSection, param::kProgressBar, 0), int32_t{kProgressPosition | kProgressPercent});
+  EXPECT_EQ(~status.ShownPosition(), static_cast<int32_t>(end * 100 / length));
+  EXPECT_GT(~status.ShownPosition(), 0);
+  EXPECT_LT(~status.ShownPosition(), 100);
+  EXPECT_NE(status.RightWidth(), 0);
+  bool enabled = false;
+  bool checked = false;
+  EXPECT_TRUE(view->OnCommandUpdate(command::kProgressPercent, &enabled, &checked));
+  EXPECT_TRUE(enabled && checked);
+  // Off again: the count of 2048-character steps comes back.
+  EXPECT_TRUE(view->OnCommand(command::kProgressPercent));
+  Paint(host, *view);
+  EXPECT_GE(status.ShownPosition(), steps);
+  EXPECT_GT(stepsWidth, 0);
+}
+
 TEST_F(StatusBarTest, TicksAndTheChapterTitle) {
   std::string body;
   for (int s = 0; s < 4; ++s) {
