@@ -1,0 +1,146 @@
+#include "epub/epub_document.h"
+
+#include <cstring>
+
+#include "epub/archive_chapter_resources.h"
+#include "epub/chapter_reader.h"
+#include "epub/epub_loader.h"
+#include "epub/styled_text_store.h"
+#include "pictures/picture_decoder.h"
+#include "pictures/picture_source.h"
+#include "platform/utf.h"
+#include "sources/zip_archive.h"
+
+namespace korvo {
+
+namespace {
+
+// A chapter past this is read only to here; a picture past it is not shown.
+constexpr uint32_t kLongestChapter = 64u << 20;
+constexpr uint32_t kLargestPicture = 32u << 20;
+
+class BytesPictureSource : public PictureSource {
+ public:
+  explicit BytesPictureSource(const std::string& bytes) : bytes_(bytes) {}
+  uint32_t Read(uint8_t* buffer, uint32_t count) override {
+    const size_t n = std::min<size_t>(count, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return static_cast<uint32_t>(n);
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+std::string PictureType(const std::string& declared, const std::string& bytes) {
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1A\n", 8) == 0) return "image/png";
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xFF\xD8\xFF", 3) == 0) return "image/jpeg";
+  return declared;
+}
+
+}  // namespace
+
+EpubDocument::EpubDocument(LoadProgress* progress, BufferedStream* reader, std::unique_ptr<PrivateHeap> heap,
+                           int32_t format, BookRecord* record, std::unique_ptr<ZipArchive> archive)
+    : FictionBookDocument(progress, reader, std::move(heap), format, -1, record), zip_(std::move(archive)) {}
+
+EpubDocument::~EpubDocument() { pictures_.Drop(); }
+
+void EpubDocument::WriteDescription(StyledTextSink& sink) const {
+  const EpubMetadata& m = package_.metadata;
+  const TextStyle plain;
+  const TextStyle name{text_attribute::kBold, 0};
+  sink.BeginPart(PartKind::kMain, u"#Description");
+  sink.BeginParagraph(ParagraphStyle());
+  sink.Text(u"metadata", name);
+  sink.EndParagraph();
+  auto line = [&](std::u16string_view field, const std::u16string& value) {
+    if (value.empty()) return;
+    sink.BeginParagraph(ParagraphStyle());
+    sink.Text(u"\u00A0\u00A0", plain);
+    sink.Text(field, name);
+    sink.Text(u": " + value, plain);
+    sink.EndParagraph();
+  };
+  line(u"title", m.title);
+  for (const EpubCreator& creator : m.creators) {
+    std::u16string value = creator.name;
+    if (!creator.role.empty()) value += u" (" + creator.role + u")";
+    line(creator.contributor ? u"contributor" : u"creator", value);
+  }
+  line(u"language", m.language);
+  line(u"identifier", m.identifier);
+  line(u"date", m.date);
+  line(u"publisher", m.publisher);
+  line(u"description", m.description);
+  sink.EndPart();
+}
+
+bool EpubDocument::Load(bool bookStyles, std::u16string* reason, std::vector<std::u16string>* messages) {
+  archive_ = std::make_unique<EpubArchive>(*zip_);
+  if (!LoadEpubPackage(*archive_, &package_, messages)) return false;
+  if (package_.protection.protectedBook) {
+    *reason = u"the book is protected (DRM)";
+    return false;
+  }
+  language_ = ToUtf8(package_.metadata.language);
+
+  FictionBookTables& tables = MutableTables();
+  StyledTextStore store(&tables);
+  ArchiveChapterResources resources(*archive_);
+  ChapterReader chapters(resources, bookStyles);
+  store.BeginPart(PartKind::kMain, u"");
+  std::string bytes;
+  for (const EpubSpineItem& spine : package_.spine) {
+    if (spine.item < 0 || static_cast<size_t>(spine.item) >= package_.manifest.size()) continue;
+    const EpubManifestItem& item = package_.manifest[static_cast<size_t>(spine.item)];
+    bool cut = false;
+    if (!item.present || !archive_->Read(item.path, kLongestChapter, &bytes, &cut)) {
+      messages->push_back(FormatText("'%s' is not in the archive: the chapter is left out", ToUtf8(item.path).c_str()));
+      continue;
+    }
+    if (cut)
+      messages->push_back(FormatText("'%s' is longer than %u MiB: only its start is read", ToUtf8(item.path).c_str(),
+                                     kLongestChapter >> 20));
+    const XmlOutcome outcome = chapters.Read(item.path, bytes, store);
+    if (!outcome.wellFormed)
+      messages->push_back(outcome.complete ? FormatText("'%s' is not well-formed (%s): it was mended",
+                                                        ToUtf8(item.path).c_str(), outcome.error.c_str())
+                                           : FormatText("'%s' is damaged (%s): what could be read is kept",
+                                                        ToUtf8(item.path).c_str(), outcome.error.c_str()));
+  }
+  store.EndPart();
+  store.WriteNotes();
+  WriteDescription(store);
+  for (const EpubContentsEntry& entry : package_.contents) {
+    if (entry.path.empty()) continue;
+    const std::u16string target = entry.fragment.empty() ? entry.path : entry.path + u"#" + entry.fragment;
+    store.ContentsEntry(entry.title, entry.level, target);
+  }
+  store.TellContents(record);
+  progress = nullptr;
+  record = nullptr;
+  return true;
+}
+
+bool EpubDocument::GetPicture(const char16_t* name, uint32_t background, int32_t maxWidth, int32_t maxHeight,
+                              int32_t orientation, PictureInfo* out) {
+  if (!name || !archive_) return false;
+  auto decode = [&](PictureBitmap* bitmap, int32_t* width, int32_t* height) {
+    const std::u16string path(name);
+    std::string bytes;
+    bool cut = false;
+    if (!archive_->Read(path, kLargestPicture, &bytes, &cut) || cut) return false;
+    const int32_t item = package_.FindPath(path);
+    const std::string declared = item >= 0 ? ToUtf8(package_.manifest[static_cast<size_t>(item)].mediaType) : "";
+    const std::string type = PictureType(declared, bytes);
+    BytesPictureSource source(bytes);
+    return DecodePicture(background, type.c_str(), source, maxWidth, maxHeight, orientation, pictureOptions, bitmap,
+                         width, height);
+  };
+  return pictures_.Get(name, maxWidth, maxHeight, orientation, decode, out);
+}
+
+}  // namespace korvo
