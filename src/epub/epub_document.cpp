@@ -1,5 +1,6 @@
 #include "epub/epub_document.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "epub/archive_chapter_resources.h"
@@ -40,13 +41,68 @@ std::string PictureType(const std::string& declared, const std::string& bytes) {
   return declared;
 }
 
+// The chapters kept read: a page or two columns may span the end of one and the start of the next.
+constexpr size_t kChaptersKept = 3;
+
+// The store of one chapter, read by the FictionBook document's own paragraph reading.
+class ChapterStore : public FictionBookDocument {
+ public:
+  ChapterStore() : FictionBookDocument(nullptr, nullptr, std::make_unique<PrivateHeap>(), kFormatEpub, -1, nullptr) {}
+  FictionBookTables& Tables() { return MutableTables(); }
+};
+
 }  // namespace
+
+struct EpubDocument::Chapter {
+  size_t spine = 0;
+  ChapterStore store;
+};
 
 EpubDocument::EpubDocument(LoadProgress* progress, BufferedStream* reader, std::unique_ptr<PrivateHeap> heap,
                            int32_t format, BookRecord* record, std::unique_ptr<ZipArchive> archive)
     : FictionBookDocument(progress, reader, std::move(heap), format, -1, record), zip_(std::move(archive)) {}
 
-EpubDocument::~EpubDocument() { pictures_.Drop(); }
+EpubDocument::~EpubDocument() {
+  pictures_.Drop();
+  recent_.clear();
+}
+
+const EpubDocument::Chapter* EpubDocument::ChapterAt(size_t spine) {
+  for (size_t i = 0; i < recent_.size(); ++i) {
+    if (recent_[i]->spine != spine) continue;
+    std::rotate(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return recent_.front().get();
+  }
+  const EpubManifestItem& item = package_.manifest[chapterItems_[spine]];
+  std::string bytes;
+  bool cut = false;
+  if (!archive_->Read(item.path, kLongestChapter, &bytes, &cut)) return nullptr;
+  auto chapter = std::make_unique<Chapter>();
+  chapter->spine = spine;
+  StyledTextStore store(&chapter->store.Tables(), &names_);
+  store.BeginPart(PartKind::kMain, u"");
+  chapters_->Read(item.path, bytes, store);
+  store.EndPart();
+  if (recent_.size() >= kChaptersKept) recent_.pop_back();
+  recent_.insert(recent_.begin(), std::move(chapter));
+  return recent_.front().get();
+}
+
+Paragraph EpubDocument::GetParagraph(int32_t part, int32_t index) {
+  if (part != 0 || chapterStarts_.size() < 2 || index < 0) return FictionBookDocument::GetParagraph(part, index);
+  const uint32_t record = static_cast<uint32_t>(index);
+  if (record >= chapterStarts_.back()) return FictionBookDocument::GetParagraph(part, index);
+  const size_t spine =
+      static_cast<size_t>(std::upper_bound(chapterStarts_.begin(), chapterStarts_.end(), record) - chapterStarts_.begin()) - 1;
+  try {
+    const Chapter* chapter = ChapterAt(spine);
+    if (!chapter) return Paragraph();
+    return const_cast<ChapterStore&>(chapter->store).GetParagraph(0, static_cast<int32_t>(record - chapterStarts_[spine]));
+  } catch (const FileException&) {
+    return Paragraph();  // the file changed since: the paragraph shows blank
+  }
+}
 
 void EpubDocument::WriteDescription(StyledTextSink& sink) const {
   const EpubMetadata& m = package_.metadata;
@@ -88,10 +144,11 @@ bool EpubDocument::Load(bool bookStyles, std::u16string* reason, std::vector<std
   language_ = ToUtf8(package_.metadata.language);
 
   FictionBookTables& tables = MutableTables();
-  StyledTextStore store(&tables);
-  ArchiveChapterResources resources(*archive_);
-  ChapterReader chapters(resources, bookStyles);
+  StyledTextStore store(&tables, &names_);
+  resources_ = std::make_unique<ArchiveChapterResources>(*archive_);
+  chapters_ = std::make_unique<ChapterReader>(*resources_, bookStyles);
   store.BeginPart(PartKind::kMain, u"");
+  store.SetMeasuring(true);
   std::string bytes;
   for (const EpubSpineItem& spine : package_.spine) {
     if (spine.item < 0 || static_cast<size_t>(spine.item) >= package_.manifest.size()) continue;
@@ -104,14 +161,18 @@ bool EpubDocument::Load(bool bookStyles, std::u16string* reason, std::vector<std
     if (cut)
       messages->push_back(FormatText("'%s' is longer than %u MiB: only its start is read", ToUtf8(item.path).c_str(),
                                      kLongestChapter >> 20));
-    const XmlOutcome outcome = chapters.Read(item.path, bytes, store);
+    chapterStarts_.push_back(tables.paragraphs.Count());
+    chapterItems_.push_back(static_cast<size_t>(spine.item));
+    const XmlOutcome outcome = chapters_->Read(item.path, bytes, store);
     if (!outcome.wellFormed)
       messages->push_back(outcome.complete ? FormatText("'%s' is not well-formed (%s): it was mended",
                                                         ToUtf8(item.path).c_str(), outcome.error.c_str())
                                            : FormatText("'%s' is damaged (%s): what could be read is kept",
                                                         ToUtf8(item.path).c_str(), outcome.error.c_str()));
   }
+  chapterStarts_.push_back(tables.paragraphs.Count());
   store.EndPart();
+  store.SetMeasuring(false);
   store.WriteNotes();
   WriteDescription(store);
   for (const EpubContentsEntry& entry : package_.contents) {

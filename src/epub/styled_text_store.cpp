@@ -51,6 +51,11 @@ const char16_t* StyledTextStore::Pool(std::u16string_view text) {
   return tables_->strings.Store(text.data(), static_cast<uint32_t>(text.size()));
 }
 
+const char16_t* StyledTextStore::Name(std::u16string_view text) {
+  if (!names_) return Pool(text);
+  return names_->emplace(text).first->c_str();
+}
+
 void StyledTextStore::AppendEmpty() {
   tables_->paragraphs.Append(ParagraphRecord::Empty(partOffset_));
 }
@@ -79,34 +84,39 @@ void StyledTextStore::StartRecord(bool continuation) {
   firstRun_ = tables_->runs.Count();
   firstLink_ = tables_->links.Count();
   charCount_ = 0;
+  runCount_ = 0;
   linkStart_ = 0;
 }
 
 void StyledTextStore::EndRecord() {
   LinkPiece();
   paragraphOpen_ = false;
-  const uint32_t runCount = tables_->runs.Count() - firstRun_;
-  if (runCount == 0 || charCount_ == 0) {
+  if (runCount_ == 0 || charCount_ == 0) {
     if (!continuation_) AppendEmpty();  // an empty paragraph is a blank line
+    return;
+  }
+  if (Measured()) {
+    AppendEmpty();
+    partOffset_ += charCount_;
     return;
   }
   // A new line of a paragraph has no first-line indent of its own.
   const int32_t first = continuation_ ? 0 : style_.firstIndent;
   tables_->paragraphs.Append(ParagraphRecord::Text(
-      firstRun_, runCount, partOffset_, firstLink_, tables_->links.Count() - firstLink_,
+      firstRun_, runCount_, partOffset_, firstLink_, tables_->links.Count() - firstLink_,
       ParagraphRecord::PackIndents(style_.leftIndent, style_.rightIndent, first), AlignmentBits(style_.align)));
   partOffset_ += charCount_;
 }
 
 void StyledTextStore::LinkPiece() {
-  if (!linkTarget_ || !paragraphOpen_ || charCount_ <= linkStart_) return;
+  if (!linkTarget_ || !paragraphOpen_ || charCount_ <= linkStart_ || Measured()) return;
   if (tables_->links.Count() - firstLink_ >= ParagraphRecord::kMaxCount) return;
   tables_->links.Append(LinkRecord{static_cast<int32_t>(linkStart_), static_cast<int32_t>(charCount_ - linkStart_),
                                    linkTarget_});
 }
 
 void StyledTextStore::ReserveRuns(uint32_t count) {
-  if (tables_->runs.Count() - firstRun_ + count <= ParagraphRecord::kMaxCount) return;
+  if (runCount_ + count <= ParagraphRecord::kMaxCount) return;
   EndRecord();
   StartRecord(true);
 }
@@ -132,7 +142,8 @@ void StyledTextStore::Text(std::u16string_view text, const TextStyle& style) {
   while (!text.empty()) {
     ReserveRuns(1);
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(text.size(), kLongestRun));
-    tables_->runs.AppendText(text.data(), n, attrs | (n <= kInlineLimit ? run::kInline : run::kPooled));
+    if (!Measured()) tables_->runs.AppendText(text.data(), n, attrs | (n <= kInlineLimit ? run::kInline : run::kPooled));
+    ++runCount_;
     charCount_ += n;
     text.remove_prefix(n);
   }
@@ -150,7 +161,7 @@ void StyledTextStore::BeginLink(std::u16string_view target, LinkKind kind) {
   if (linkTarget_) EndLink();
   // Targets within the book are anchors, which the reader's links name after a '#'; an
   // address outside it has none, so that following it only beeps.
-  linkTarget_ = kind == LinkKind::kExternal ? Pool(target) : Pool(u"#" + std::u16string(target));
+  linkTarget_ = kind == LinkKind::kExternal ? Name(target) : Name(u"#" + std::u16string(target));
   linkKind_ = kind;
   linkStart_ = charCount_;
 }
@@ -204,15 +215,20 @@ void StyledTextStore::Picture(std::u16string_view name, std::u16string_view alt)
   }
   if (!partOpen_) BeginPart(PartKind::kMain, u"");
   const uint32_t index = tables_->pictureNames.Count();
-  tables_->pictureNames.Append(Pool(name));
+  if (!Measured()) tables_->pictureNames.Append(Name(name));
   if (paragraphOpen_) {
     ReserveRuns(1);
     const uint32_t a = AttrWord(TextStyle(), linkTarget_ != nullptr, linkKind_);
-    tables_->runs.Append(index, 1, a | attr::kPicture | run::kPicture);
+    if (!Measured()) tables_->runs.Append(index, 1, a | attr::kPicture | run::kPicture);
+    ++runCount_;
     ++charCount_;
     return;
   }
-  tables_->paragraphs.Append(ParagraphRecord::Picture(index, partOffset_, 0, para::kCenter));
+  if (Measured()) {
+    AppendEmpty();
+  } else {
+    tables_->paragraphs.Append(ParagraphRecord::Picture(index, partOffset_, 0, para::kCenter));
+  }
   partOffset_ += ParagraphRecord::kPictureLength;
 }
 

@@ -5,6 +5,7 @@
 // contents entries for the book's record. Note bodies are gathered while the main flow is
 // told and filed as the "notes" part when it ends.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ class BookRecord;
 
 class StyledTextStore : public StyledTextSink {
  public:
-  // `tables` are initialised and empty.
-  explicit StyledTextStore(FictionBookTables* tables) : tables_(tables) {}
+  // `tables` are initialised and empty. With `names`, link targets and picture names are kept
+  // there, one each, rather than in the tables: they then outlive the tables.
+  explicit StyledTextStore(FictionBookTables* tables, std::set<std::u16string>* names = nullptr)
+      : tables_(tables), names_(names) {}
+
+  // While on, the main part's paragraphs are measured, not kept: their records hold only where
+  // they begin, and links and pictures are left out; anchors, notes and contents entries are
+  // kept as ever. The same chapter told again with it off gives the same records, text and all.
+  void SetMeasuring(bool on) { measuring_ = on; }
 
   void BeginPart(PartKind kind, std::u16string_view name) override;
   void EndPart() override;
@@ -51,6 +59,9 @@ class StyledTextStore : public StyledTextSink {
   };
 
   const char16_t* Pool(std::u16string_view text);
+  // A link target or a picture name.
+  const char16_t* Name(std::u16string_view text);
+  bool Measured() const { return measuring_ && !inNotesPart_; }
   void StartRecord(bool continuation);
   void EndRecord();
   void AppendEmpty();
@@ -59,6 +70,9 @@ class StyledTextStore : public StyledTextSink {
   void ReserveRuns(uint32_t count);
 
   FictionBookTables* tables_;
+  std::set<std::u16string>* names_;
+  bool measuring_ = false;
+  uint32_t runCount_ = 0;  // of the open record
   StyledTextRecording notes_;
   int32_t noteDepth_ = 0;  // inside a note body told in the main flow: it is being gathered
   bool inNotesPart_ = false;

@@ -148,6 +148,32 @@ TEST_F(EpubDocumentTest, AttributeWordsShowTheTextsLook) {
   EXPECT_GT(attr::SizeStep(opened->document->GetParagraph(0, 0).attrs[0]), 0);  // the title
 }
 
+TEST_F(EpubDocumentTest, ChaptersAreReadAgainWhenShownAndGiveTheSameParagraphs) {
+  EpubBuilder book;
+  for (int i = 0; i < 6; ++i) {
+    const std::string n = std::to_string(i);
+    book.items.push_back(EpubFixtureItem("c" + n, "c" + n + ".xhtml", "application/xhtml+xml",
+                                         ChapterXhtml("Chapter " + n, "<p>Text of " + n + " <a href=\"c0.xhtml\">back</a>.</p>")));
+    book.spine.push_back({"c" + n});
+  }
+  auto opened = Open(book);
+  ASSERT_TRUE(opened->loaded);
+  EpubDocument& document = *opened->document;
+  // The main part's text is not kept: its records only measure it.
+  const FictionBookTables& tables = document.Tables();
+  for (int32_t i = 0; i < document.ParagraphCount(0); ++i)
+    EXPECT_NE(tables.paragraphs[static_cast<uint32_t>(tables.parts[0].firstParagraph + i)].kind, ParagraphRecord::kText);
+  // Forwards, then backwards past the chapters kept read: the same text, lengths and links.
+  std::vector<std::string> forwards;
+  for (int32_t i = 0; i < document.ParagraphCount(0); ++i) {
+    forwards.push_back(Shown(document, 0, i));
+    EXPECT_EQ(static_cast<int32_t>(document.GetParagraph(0, i).length), document.ParagraphLength(0, i)) << i;
+  }
+  ASSERT_EQ(forwards.size(), 12u);
+  EXPECT_EQ(forwards[11], "Text of 5 {#OEBPS/c0.xhtml|back}.");
+  for (int32_t i = document.ParagraphCount(0) - 1; i >= 0; --i) EXPECT_EQ(Shown(document, 0, i), forwards[i]) << i;
+}
+
 TEST_F(EpubDocumentTest, MissingChapterIsLeftOutAndTold) {
   EpubBuilder book = TwoChapters();
   book.items[1].inArchive = false;
