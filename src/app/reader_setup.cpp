@@ -2,6 +2,7 @@
 
 #include "document/book.h"
 #include "document/opener.h"
+#include "epub/epub_format.h"
 #include "fiction_book/element_style.h"
 #include "fiction_book/fiction_book_format.h"
 #include "pictures/picture_formats.h"
@@ -33,6 +34,7 @@ std::string SettingsStoreError(const std::string& registryPath) {
 void RegisterBookFormats() {
   RegisterFictionBookFormat();
   RegisterPictureFormats();
+  RegisterEpubFormat();
   RegisterPlainTextFormats();  // takes any bytes, so it is asked last
 }
 

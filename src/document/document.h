@@ -27,6 +27,7 @@ enum FormatId : int32_t {
   kFormatXml = 4,
   kFormatPng = 5,
   kFormatJpeg = 6,
+  kFormatEpub = 7,  // recognised on every open, as pictures are: records keep "recognise"
 };
 constexpr int32_t FormatCount = 5;  // only these can be chosen or stored for a file
 const char16_t* FormatName(int32_t id);

@@ -4,6 +4,7 @@
 // includes a format.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/document.h"
@@ -26,6 +27,13 @@ struct FormatHandler {
   SniffFunction sniff;   // null: recognised through another handler's sniff
   CreateFunction create;
 };
+
+// A format that recognises a file and still refuses it (a protected book) says why with
+// RefuseBook among the build's messages; the opener takes it out as the reason the file does
+// not open.
+void RefuseBook(std::vector<std::u16string>* messages, const std::u16string& reason);
+// The refusal among `messages`, taken out of them; false when there is none.
+bool TakeRefusal(std::vector<std::u16string>* messages, std::u16string* reason);
 
 // Adds a handler, or replaces the one of the same id. Recognition asks the handlers in the
 // order they were first registered, so a format that takes any bytes (plain text) comes last.

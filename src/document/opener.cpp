@@ -3,6 +3,7 @@
 #include <new>
 
 #include "document/book.h"
+#include "document/format_table.h"
 #include "sources/buffered_stream.h"
 #include "sources/palm_doc_stream.h"
 #include "sources/tcr_stream.h"
@@ -59,9 +60,21 @@ std::unique_ptr<ByteStream> FileSource(std::unique_ptr<File> file, const BookOpt
   return packed;
 }
 
+// An archive that is a book of its own (an EPUB) opens as that book, not as a list.
+bool IsArchiveBook(File& file) {
+  const FormatHandler* epub = FindFormat(kFormatEpub);
+  if (!epub || !epub->sniff) return false;
+  uint8_t bytes[2048];
+  file.Seek(0);
+  const uint32_t n = file.Read(bytes, sizeof bytes);
+  file.Seek(0);
+  return epub->sniff(bytes, n) == kFormatEpub;
+}
+
 bool ListMembers(const std::u16string& path, int32_t nameCodePage, std::vector<std::u16string>* members) {
   auto file = std::make_unique<File>();
   if (!file->Open(path)) return false;
+  if (IsArchiveBook(*file)) return false;
   ZipArchive archive(std::move(file), nameCodePage);
   if (!archive.ReadDirectory()) return false;
   archive.MemberPaths(*members);
@@ -114,7 +127,11 @@ std::unique_ptr<Book> OpenBook(const std::u16string& path, const BookOptions& op
     if (!source) return nullptr;
     auto book = std::make_unique<Book>(std::move(source), path, options);
     for (std::u16string& message : book->TakeMessages()) report->messages.push_back(std::move(message));
-    if (!book->Reader() || !book->MainDocument()) return nullptr;
+    if (!book->Reader() || !book->MainDocument()) {
+      TakeRefusal(&report->messages, &report->reason);
+      return nullptr;
+    }
+    TakeRefusal(&report->messages, &report->reason);  // never shown as a message of its own
     return book;
   } catch (const StreamTooLong&) {
     // Text a UTF-16 file decodes to that no stream can hold, refused as a file that long is.

@@ -31,8 +31,9 @@ std::u16string CantOpenMessage(const std::u16string& path, const std::u16string&
 
 // The members of the ZIP archive a path names itself (not a path through one), as paths inside
 // it ("novels/book.txt"), by name within each folder; the names are read as the options say.
-// False when the path is not a file that reads as a ZIP archive; OpenBook would then read it
-// as a book of its own. An archive that memory does not hold gives true, no members and
+// False when the path is not a file that reads as a ZIP archive, or when the archive is a book
+// of its own (an EPUB); OpenBook would then read it as a book of its own. An archive that
+// memory does not hold gives true, no members and
 // `reason` ("out of memory"): it is neither listed nor a book.
 bool ListArchiveMembers(const std::u16string& path, const BookOptions& options, std::vector<std::u16string>* members,
                         std::u16string* reason = nullptr);

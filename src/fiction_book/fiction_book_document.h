@@ -52,6 +52,10 @@ class FictionBookDocument : public Document {
   const FictionBookTables& Tables() const { return tables_; }
   const XmlText& Text() const { return text_; }
 
+ protected:
+  // For a format that fills the same store through a styled-text sink of its own.
+  FictionBookTables& MutableTables() { return tables_; }
+
  private:
   std::string ReadLanguage(int64_t from, int64_t to);
   std::string language_;

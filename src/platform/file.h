@@ -25,7 +25,7 @@ class File {
   enum SeekFrom { Begin, Current };
 
   File() = default;
-  ~File();
+  virtual ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -37,10 +37,11 @@ class File {
   void Close();
 
   // Reads up to n bytes at the current position; short only at the end. Throws FileException.
-  uint32_t Read(void* buffer, uint32_t n);
-  uint64_t Seek(int64_t offset, SeekFrom from = Begin);
-  uint64_t Length() const { return length_; }
-  uint64_t Position() const { return position_; }
+  // A file of another kind (the bytes of a stream) overrides these.
+  virtual uint32_t Read(void* buffer, uint32_t n);
+  virtual uint64_t Seek(int64_t offset, SeekFrom from = Begin);
+  virtual uint64_t Length() const { return length_; }
+  virtual uint64_t Position() const { return position_; }
 
  private:
   int fd_ = -1;
