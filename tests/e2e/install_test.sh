@@ -41,7 +41,7 @@ if [ -f "$entry" ]; then
   [ -z "$out" ] || fail "desktop-file-validate says: $out"
   key() { sed -n "s/^$1=//p" "$entry"; }
   mimes="$(key MimeType | tr ';' '\n' | sed '/^$/d' | sort | tr '\n' ' ')"
-  [ "$mimes" = "application/vnd.palm application/x-fictionbook+xml application/x-palm-database application/x-zip-compressed-fb2 text/plain " ] ||
+  [ "$mimes" = "application/epub+zip application/vnd.palm application/x-fictionbook+xml application/x-palm-database application/x-zip-compressed-fb2 text/plain " ] ||
     fail "MimeType lists: $mimes"
   exec_line="$(key Exec)"
   [ -x "$usr/bin/${exec_line%% *}" ] || fail "Exec runs no installed program: $exec_line"
