@@ -85,6 +85,9 @@ class Document {
   std::string Language();
   // The language the book itself declares, empty when it declares none.
   virtual std::string DeclaredLanguage() { return std::string(); }
+  // What the file report tells of the book beyond its sizes and formats: parts of it that could
+  // not be read (a chapter left out, say), a line each.
+  virtual std::vector<std::u16string> ReportLines() const { return {}; }
   void SetFormat(int32_t id) { format = id; }
   // How the document's pictures are decoded from now on; those decoded before stay until dropped.
   void SetPictureOptions(const PictureOptions& options) { pictureOptions = options; }

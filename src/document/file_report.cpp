@@ -37,10 +37,13 @@ std::u16string FileReport(const Book& book, const TextPosition& position, const 
     const std::u16string partName = known ? document->PartName(position.part) : std::u16string();
     part = u" in " + (partName.empty() ? FormatText("part %d", static_cast<int>(position.part)) : name(partName));
   }
+  std::u16string notes;
+  for (const std::u16string& line : document->ReportLines()) notes += u"\r\n" + name(line);
+  if (!notes.empty()) notes = u"\r\n" + notes;
   return u"File: " + name(book.Path()) +
          FormatText("\r\nSize: %u byte(s), %d paragraph(s)\r\n\r\nFormat: ", book.Reader()->Length(),
                     static_cast<int>(book.ParagraphCount(position.part))) +
-         format + u"\r\nEncoding: " + encoding + u"\r\nCompression: " + compression + picture +
+         format + u"\r\nEncoding: " + encoding + u"\r\nCompression: " + compression + picture + notes +
          FormatText("\r\n\r\nPosition: %d:%d", static_cast<int>(position.paragraph), static_cast<int>(position.offset)) +
          part;
 }

@@ -164,11 +164,11 @@ bool EpubDocument::Load(bool bookStyles, std::u16string* reason, std::vector<std
     chapterStarts_.push_back(tables.paragraphs.Count());
     chapterItems_.push_back(static_cast<size_t>(spine.item));
     const XmlOutcome outcome = chapters_->Read(item.path, bytes, store);
-    if (!outcome.wellFormed)
-      messages->push_back(outcome.complete ? FormatText("'%s' is not well-formed (%s): it was mended",
-                                                        ToUtf8(item.path).c_str(), outcome.error.c_str())
-                                           : FormatText("'%s' is damaged (%s): what could be read is kept",
-                                                        ToUtf8(item.path).c_str(), outcome.error.c_str()));
+    // A chapter mended whole (HTML entities, tags left open) is read as it was meant, as a
+    // FictionBook book is, without a word; one cut short says what is missing.
+    if (!outcome.wellFormed && !outcome.complete)
+      messages->push_back(FormatText("'%s' is damaged (%s): what could be read is kept", ToUtf8(item.path).c_str(),
+                                     outcome.error.c_str()));
   }
   chapterStarts_.push_back(tables.paragraphs.Count());
   store.EndPart();

@@ -42,10 +42,13 @@ class EpubDocument : public FictionBookDocument {
   void DropPictures() override { pictures_.Drop(); }
   std::u16string EncodingName() override { return u"UTF-8"; }
   std::string DeclaredLanguage() override { return language_; }
+  std::vector<std::u16string> ReportLines() const override { return reportLines_; }
+  void SetReportLines(std::vector<std::u16string> lines) { reportLines_ = std::move(lines); }
 
   const EpubPackage& Package() const { return package_; }
 
  private:
+  std::vector<std::u16string> reportLines_;
   // A chapter read again: its paragraphs in a store of their own.
   struct Chapter;
   // The chapter of `spine` read into a store; null when it no longer reads.

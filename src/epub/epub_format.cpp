@@ -41,7 +41,13 @@ std::unique_ptr<Document> CreateEpub(LoadProgress* progress, BufferedStream* rea
   auto document = std::make_unique<EpubDocument>(progress, reader, std::move(heap), format, record, std::move(zip));
   document->SetFormat(kFormatEpub);
   std::u16string reason;
-  if (document->Load(true, &reason, messages)) return document;
+  // What is wrong with a book that opens goes to its file report, not to a message at every open.
+  std::vector<std::u16string> notes;
+  if (document->Load(true, &reason, &notes)) {
+    document->SetReportLines(std::move(notes));
+    return document;
+  }
+  messages->insert(messages->end(), notes.begin(), notes.end());
   if (!reason.empty()) RefuseBook(messages, reason);
   return nullptr;
 }

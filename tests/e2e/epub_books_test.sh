@@ -16,7 +16,7 @@ def chapter(title, body):
     return ('<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml" '
             'xmlns:epub="http://www.idpf.org/2007/ops"><head><title>%s</title></head><body><h1>%s</h1>%s</body></html>'
             % (title, title, body))
-def book(path, encryption=None):
+def book(path, encryption=None, two=True, entity=False):
     z = zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED)
     z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip")
     z.writestr("META-INF/container.xml", '<?xml version="1.0"?><container version="1.0" '
@@ -28,13 +28,17 @@ def book(path, encryption=None):
                '<item id="c1" href="one.xhtml" media-type="application/xhtml+xml"/>'
                '<item id="c2" href="two.xhtml" media-type="application/xhtml+xml"/></manifest>'
                '<spine><itemref idref="c1"/><itemref idref="c2"/></spine></package>')
-    z.writestr("OPS/one.xhtml", chapter("One", '<p>First&#160;text.<a epub:type="noteref" href="#n">1</a></p>'
+    space = "&nbsp;" if entity else "&#160;"
+    z.writestr("OPS/one.xhtml", chapter("One", '<p>First' + space + 'text.<a epub:type="noteref" href="#n">1</a></p>'
                                         '<aside epub:type="footnote" id="n"><p>The note.</p></aside>'))
-    z.writestr("OPS/two.xhtml", chapter("Two", "<p>Second text.</p>"))
+    if two:
+        z.writestr("OPS/two.xhtml", chapter("Two", "<p>Second text.</p>"))
     if encryption:
         z.writestr("META-INF/encryption.xml", encryption)
     z.close()
 book(work + "/book.epub")
+book(work + "/entity.epub", entity=True)
+book(work + "/gone.epub", two=False)
 book(work + "/drm.epub", '<?xml version="1.0"?><encryption xmlns="urn:oasis:names:tc:opendocument:xmlns:container" '
      'xmlns:enc="http://www.w3.org/2001/04/xmlenc#"><enc:EncryptedData><enc:EncryptionMethod '
      'Algorithm="http://ns.adobe.com/adept"/><enc:CipherData><enc:CipherReference URI="OPS/two.xhtml"/>'
@@ -67,6 +71,18 @@ out="$(run --dump "$work/library.zip/books/book.epub" | nbsp)" || fail "dump thr
 
 out="$(run --info "$work/book.epub")" || fail "info: exit status $?"
 grep -q "detected: EPUB" <<<"$out" || fail "info: $out"
+
+# HTML's entities are read as they are meant, without a word; a chapter the archive lacks is left
+# out, and the file report (not a message at every open) says so.
+out="$(run --dump "$work/entity.epub" 2>"$work/err" | nbsp)"
+[ "$out" = "$expected" ] || fail "entity: $out"
+[ -s "$work/err" ] && fail "entity: said $(cat "$work/err")"
+out="$(run --dump "$work/gone.epub" 2>"$work/err")" || fail "missing chapter: exit status $?"
+grep -q "Second text" <<<"$out" && fail "missing chapter: shown"
+grep -q "First" <<<"$out" || fail "missing chapter: the rest not shown"
+[ -s "$work/err" ] && fail "missing chapter: said $(cat "$work/err")"
+out="$(run --info "$work/gone.epub")"
+grep -qF "'OPS/two.xhtml' is not in the archive: the chapter is left out" <<<"$out" || fail "missing chapter: info $out"
 
 out="$(run --dump "$work/drm.epub" 2>&1)"
 status=$?
