@@ -44,12 +44,7 @@ class Reading {
     XML_SetCharacterDataHandler(parser_, OnText);
     XML_SetSkippedEntityHandler(parser_, OnSkippedEntity);
     XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, nullptr);
-    // No external entity is ever read, and every character an entity delivers is kept, so
-    // expat's guard against entity expansion acts after 1 MiB instead of 8.
-    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
-#endif
+    LimitEntities(parser_);
     const XML_Status status = XML_Parse(parser_, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
     if (failure_) std::rethrow_exception(failure_);
     return status == XML_STATUS_OK && !tooDeep_;

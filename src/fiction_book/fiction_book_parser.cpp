@@ -286,13 +286,7 @@ bool FictionBookParser::CreateExpat() {
   XML_SetStartDoctypeDeclHandler(parser_, OnDoctype);
   XML_SetEntityDeclHandler(parser_, OnEntity);
   XML_SetUnknownEncodingHandler(parser_, OnUnknownEncoding, this);
-  // No external entity is ever read: there is no handler for them and parameter entities
-  // stay unparsed. Expat's guard against entity expansion stays on, and acts after 1 MiB
-  // of expansion instead of 8: every character an entity delivers becomes a record here.
-  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
-  XML_SetBillionLaughsAttackProtectionActivationThreshold(parser_, 1u << 20);
-#endif
+  LimitEntities(parser_);
   return true;
 }
 
