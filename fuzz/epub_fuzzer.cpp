@@ -17,6 +17,7 @@
 #include "epub/epub_archive.h"
 #include "epub/epub_loader.h"
 #include "epub/epub_package.h"
+#include "document_walk.h"
 #include "fuzz_target.h"
 #include "memory_file.h"
 #include "heap/private_heap.h"
@@ -144,8 +145,8 @@ void ReadChapters(EpubArchive& archive, const EpubPackage& package) {
   }
 }
 
-// The book as the reader opens it: every part's paragraphs, read in order and again backwards
-// (a chapter is read again from the archive when its paragraphs are shown), with their links.
+// The book as the reader opens it: every part walked as the page reads it (a chapter is read
+// again from the archive when its paragraphs are shown), its links followed.
 // The memory file holds the archive already.
 void ReadDocument(fuzz::MemoryFile& input) {
   BufferedStream reader(std::make_unique<FileStream>(input.Open(), 8192));
@@ -156,29 +157,10 @@ void ReadDocument(fuzz::MemoryFile& input) {
   std::vector<std::u16string> messages;
   if (!book.Load(true, &reason, &messages)) return;
   for (int32_t part = 0; part < book.PartCount(); ++part) {
-    book.PartName(part);
-    const int32_t count = book.ParagraphCount(part);
-    int32_t shown = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      const int32_t length = book.ParagraphLength(part, i);
-      KORVO_CHECK(kTarget, length >= 0);
-      KORVO_CHECK(kTarget, book.ParagraphStart(part, i) == shown);
-      Paragraph p = book.GetParagraph(part, i);
-      KORVO_CHECK(kTarget, static_cast<int32_t>(p.length) == length);
-      for (uint32_t k = 0; k < p.refs.Count(); ++k) {
-        const Reference& r = p.refs[k];
-        KORVO_CHECK(kTarget, r.target != nullptr);
-        KORVO_CHECK(kTarget, r.start >= 0 && r.length >= 0 && static_cast<uint32_t>(r.start + r.length) <= p.length);
-        TextPosition at;
-        if (r.target[0] == u'#') book.FindAnchor(std::u16string(r.target + 1), &at);
-      }
-      shown += length;
-    }
-    KORVO_CHECK(kTarget, shown == book.PartLength(part));
-    for (int32_t i = count - 1; i >= 0 && i >= count - 64; --i) {
-      KORVO_CHECK(kTarget, static_cast<int32_t>(book.GetParagraph(part, i).length) == book.ParagraphLength(part, i));
-    }
-    book.GetParagraph(part, count);
+    fuzz::WalkPart(book, part, kTarget, [&book](const Reference& r) {
+      TextPosition at;
+      if (r.target[0] == u'#') book.FindAnchor(std::u16string(r.target + 1), &at);
+    });
   }
 }
 

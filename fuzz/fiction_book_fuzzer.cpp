@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "fiction_book/fiction_book_document.h"
+#include "document_walk.h"
 #include "fuzz_target.h"
 #include "memory_file.h"
 #include "sources/buffered_stream.h"
@@ -20,32 +21,14 @@ constexpr size_t kMostPictures = 8;  // enough to meet every decoder path; more 
 
 void ReadPart(FictionBookDocument& book, int32_t part, std::set<std::u16string>* pictures,
               std::set<std::u16string>* anchors) {
-  book.PartName(part);
-  const int32_t count = book.ParagraphCount(part);
-  int32_t shown = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t length = book.ParagraphLength(part, i);
-    KORVO_CHECK(kTarget, length >= 0);
-    KORVO_CHECK(kTarget, book.ParagraphStart(part, i) == shown);
-    Paragraph p = book.GetParagraph(part, i);
-    KORVO_CHECK(kTarget, static_cast<int32_t>(p.length) == length);
-    for (uint32_t k = 0; k < p.refs.Count(); ++k) {
-      const Reference& r = p.refs[k];
-      KORVO_CHECK(kTarget, r.target != nullptr);
-      KORVO_CHECK(kTarget, r.start >= 0 && r.length >= 0 && static_cast<uint32_t>(r.start + r.length) <= p.length);
-      const std::u16string target(r.target);
-      if (!target.empty() && target[0] == u'#') {
-        anchors->insert(target.substr(1));
-      } else if (pictures->size() < kMostPictures) {
-        pictures->insert(target);
-      }
+  fuzz::WalkPart(book, part, kTarget, [&](const Reference& r) {
+    const std::u16string target(r.target);
+    if (!target.empty() && target[0] == u'#') {
+      anchors->insert(target.substr(1));
+    } else if (pictures->size() < kMostPictures) {
+      pictures->insert(target);
     }
-    if (length > 0) KORVO_CHECK(kTarget, book.FindParagraph(part, shown) == i);
-    shown += length;
-  }
-  KORVO_CHECK(kTarget, shown == book.PartLength(part));
-  book.GetParagraph(part, count);
-  book.FindParagraph(part, shown + 1);
+  });
 }
 
 void DecodePictures(FictionBookDocument& book, const std::set<std::u16string>& pictures) {
