@@ -167,7 +167,13 @@ ReaderApp::StartResult ReaderApp::Start(const Options& options) {
   PrepareBooks(RecordAccess::ReadWrite);
   KeyMap::Load();
   // A desktop's first start: its display settings are written before the frame takes its size.
-  ApplyDeviceProfile(ScreenFactsOf(QGuiApplication::primaryScreen()));
+  // Only then are the screen's faces gathered: a scan of every font is no work for each start.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    if (IsDesktopScreen({area.x(), area.y(), area.width(), area.height()}) && !HasDisplaySettings()) {
+      ApplyDeviceProfile(ScreenFactsOf(screen));
+    }
+  }
   guidePath_ = FindGuide(options.programPath);
 
   // Owned by the frame once there is one.
