@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-#include "fiction_book/expat_limits.h"
+#include "fiction_book/expat_setup.h"
 #include "fiction_book/markup_repair.h"
 #include "platform/utf.h"
 #include "text/code_page.h"
@@ -117,14 +117,8 @@ class Reading {
   }
   static int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     try {
-      const int index = FindCodePageByName(FromUtf8(name));
       char16_t table[256];
-      if (index < 0 || !SingleByteTable(index, table)) return XML_STATUS_ERROR;
-      for (int i = 0; i < 256; ++i) info->map[i] = table[i];
-      info->data = nullptr;
-      info->convert = nullptr;
-      info->release = nullptr;
-      return XML_STATUS_OK;
+      return MapSingleByteEncoding(name, info, table) < 0 ? XML_STATUS_ERROR : XML_STATUS_OK;
     } catch (...) {
       return XML_STATUS_ERROR;
     }

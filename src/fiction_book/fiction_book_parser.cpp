@@ -6,7 +6,7 @@
 
 #include "document/book_record.h"
 #include "fiction_book/expat_heap.h"
-#include "fiction_book/expat_limits.h"
+#include "fiction_book/expat_setup.h"
 #include "fiction_book/markup_repair.h"
 #include "heap/private_heap.h"
 #include "fiction_book/style_cache.h"
@@ -537,13 +537,9 @@ void XMLCALL FictionBookParser::OnEntity(void* data, const XML_Char* /*name*/, i
 int XMLCALL FictionBookParser::OnUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
   auto* self = static_cast<FictionBookParser*>(data);
   try {
-    const int index = FindCodePageByName(FromUtf8(name));
     char16_t table[256];
-    if (index < 0 || !SingleByteTable(index, table)) return XML_STATUS_ERROR;
-    for (int i = 0; i < 256; ++i) info->map[i] = table[i];
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
+    const int index = MapSingleByteEncoding(name, info, table);
+    if (index < 0) return XML_STATUS_ERROR;
     self->mapEncoding_ = index;
     self->text_->SetByteMap(table);
     return XML_STATUS_OK;
